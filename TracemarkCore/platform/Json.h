@@ -1,0 +1,383 @@
+// The JSON layer under every record: a parser with a nesting cap that refuses
+// invalid UTF-8, a writer whose bytes follow the platform encoder's rules
+// (compact or pretty, keys in given order or sorted, "\/" or "/", numbers in
+// shortest round-trip form), and typed codecs that read with the platform
+// decoder's strictness and report the first failing key.
+//
+// Records plug in by specialising `Json::Codec<T>` with
+//   static Tree encode(const T&, const EncodeOptions&);
+//   static Result<T> decode(const Tree&, const DecodeOptions&);
+// and usually build on ObjectReader / ObjectWriter below.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/Geometry.h"
+#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Uuid.h"
+
+namespace tracemark::Json {
+
+// A parsed document: keeps integers, unsigned integers and doubles apart,
+// booleans apart from numbers, and object keys in the order read (a repeated
+// key keeps the later value at the place of the first).
+using Tree = nlohmann::ordered_json;
+
+// Deepest nesting of arrays and objects that parse() accepts.
+inline constexpr int maxDepth = 512;
+
+// How dates travel. `referenceSeconds` is the platform's default: a number of
+// seconds since 2001-01-01T00:00:00Z. `iso8601` is internet date-time in UTC
+// with "Z" and whole seconds.
+enum class DateStrategy { referenceSeconds, iso8601, secondsSince1970, millisecondsSince1970 };
+
+// Strings that stand in for non-finite numbers, when the caller admits them.
+struct NonFiniteStrings {
+  std::string positiveInfinity;
+  std::string negativeInfinity;
+  std::string nan;
+};
+
+// The caller's encoder settings. The defaults are the platform encoder's:
+// compact, keys in the order given, "/" escaped, dates as reference seconds,
+// non-finite numbers refused.
+struct EncodeOptions {
+  bool pretty = false;
+  bool sortedKeys = false;    // by UTF-8 bytes, at every level
+  bool escapeSlashes = true;  // "/" written as "\/"
+  DateStrategy dates = DateStrategy::referenceSeconds;
+  std::optional<NonFiniteStrings> nonFinite;  // absent: a non-finite number fails encoding
+};
+
+// The caller's decoder settings.
+struct DecodeOptions {
+  DateStrategy dates = DateStrategy::referenceSeconds;
+  std::optional<NonFiniteStrings> nonFinite;  // these strings read as numbers in number fields
+};
+
+// Parses UTF-8 JSON text (one value, surrounding white space allowed). Fails
+// with an error, never an exception or a crash, on malformed text, invalid
+// UTF-8 anywhere in it, or nesting deeper than maxDepth.
+Result<Tree> parse(std::string_view bytes);
+
+// Writes a tree. Fails on a non-finite number (unless `options.nonFinite`
+// substitutes a string) and on a string or key that is not valid UTF-8.
+// Integers print as integers; doubles in shortest round-trip form without a
+// trailing ".0" (1.0 -> "1", 1e-05 -> "1e-05"). Pretty output indents by two
+// spaces with " : " after keys; empty containers print as "[]" and "{}".
+Result<std::string> write(const Tree& tree, const EncodeOptions& options);
+
+// The JSON type name of a value ("object", "array", "string", "number",
+// "boolean", "null"), for error messages.
+const char* typeName(const Tree& value);
+
+// The error path of a member or element nested under `parent`:
+// join("items", "[3].tail") == "items[3].tail", join("", "x") == "x".
+std::string joinPath(std::string_view parent, std::string_view child);
+
+// "[index]".
+std::string indexPath(size_t index);
+
+// Specialised per type; see the file comment.
+template <class T, class Enable = void>
+struct Codec;
+
+// ---- Encoding and decoding whole texts --------------------------------------
+
+template <class T>
+Tree toTree(const T& value, const EncodeOptions& options) {
+  return Codec<T>::encode(value, options);
+}
+
+template <class T>
+Result<T> fromTree(const Tree& tree, const DecodeOptions& options) {
+  return Codec<T>::decode(tree, options);
+}
+
+template <class T>
+Result<std::string> encode(const T& value, const EncodeOptions& options) {
+  return write(Codec<T>::encode(value, options), options);
+}
+
+template <class T>
+Result<T> decode(std::string_view bytes, const DecodeOptions& options) {
+  Result<Tree> tree = parse(bytes);
+  if (!tree.ok()) return tree.error();
+  return Codec<T>::decode(*tree, options);
+}
+
+// ---- Reading objects ------------------------------------------------------------
+
+// Reads the members of one object in the caller's order, stopping at the first
+// failure: after one failure every further read is skipped and error() names
+// that first key. Construct it on a value that may not be an object; the
+// first read then fails with "expected an object".
+class ObjectReader {
+ public:
+  ObjectReader(const Tree& value, const DecodeOptions& options)
+      : value_(value), options_(options) {
+    if (!value.is_object()) error_ = Error{"", std::string("expected an object, found ") + typeName(value)};
+  }
+
+  // The member under `key` when present (null included); nullptr otherwise.
+  const Tree* find(std::string_view key) const {
+    if (!value_.is_object()) return nullptr;
+    auto it = value_.find(key);
+    return it == value_.end() ? nullptr : &*it;
+  }
+
+  // True when `key` is present and not null.
+  bool has(std::string_view key) const {
+    const Tree* member = find(key);
+    return member != nullptr && !member->is_null();
+  }
+
+  // Reads a required member: missing or null fails ("missing key").
+  template <class T>
+  void required(std::string_view key, T& out) {
+    if (error_) return;
+    const Tree* member = find(key);
+    if (member == nullptr || member->is_null()) {
+      fail(key, "missing key");
+      return;
+    }
+    read(key, *member, out);
+  }
+
+  // Reads an optional member: missing or null reads as absent.
+  template <class T>
+  void optional(std::string_view key, std::optional<T>& out) {
+    if (error_) return;
+    const Tree* member = find(key);
+    if (member == nullptr || member->is_null()) {
+      out.reset();
+      return;
+    }
+    T value{};
+    if (read(key, *member, value)) out = std::move(value);
+  }
+
+  // Records a failure at `key` (with a child path, when the failure is nested).
+  void fail(std::string_view key, std::string message, std::string_view childPath = {}) {
+    if (error_) return;
+    error_ = Error{joinPath(key, childPath), std::move(message)};
+  }
+
+  bool ok() const { return !error_.has_value(); }
+  const Error& error() const { return *error_; }
+  const DecodeOptions& options() const { return options_; }
+
+  // `value` when every read succeeded, else the first error.
+  template <class T>
+  Result<T> finish(T value) const {
+    if (error_) return *error_;
+    return Result<T>(std::move(value));
+  }
+
+ private:
+  template <class T>
+  bool read(std::string_view key, const Tree& member, T& out) {
+    Result<T> result = Codec<T>::decode(member, options_);
+    if (!result.ok()) {
+      fail(key, result.error().message, result.error().path);
+      return false;
+    }
+    out = std::move(result).value();
+    return true;
+  }
+
+  const Tree& value_;
+  const DecodeOptions& options_;
+  std::optional<Error> error_;
+};
+
+// ---- Writing objects --------------------------------------------------------
+
+// Builds one object with its keys in the order handed in.
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(const EncodeOptions& options) : options_(options), tree_(Tree::object()) {}
+
+  // Writes a member whatever its value.
+  template <class T>
+  void required(std::string_view key, const T& value) {
+    tree_[std::string(key)] = Codec<T>::encode(value, options_);
+  }
+
+  // Writes a member only when present; an absent value leaves no key.
+  template <class T>
+  void optional(std::string_view key, const std::optional<T>& value) {
+    if (value) required(key, *value);
+  }
+
+  void raw(std::string_view key, Tree value) { tree_[std::string(key)] = std::move(value); }
+
+  const EncodeOptions& options() const { return options_; }
+  Tree take() { return std::move(tree_); }
+
+ private:
+  const EncodeOptions& options_;
+  Tree tree_;
+};
+
+// ---- Codecs of the base types -------------------------------------------------
+
+namespace detail {
+Result<double> decodeDouble(const Tree& value, const DecodeOptions& options);
+Result<int64_t> decodeInt64(const Tree& value);
+Result<uint64_t> decodeUInt64(const Tree& value);
+Result<Date> decodeDate(const Tree& value, const DecodeOptions& options);
+Tree encodeDate(Date date, const EncodeOptions& options);
+Error typeMismatch(const char* expected, const Tree& found);
+}  // namespace detail
+
+template <>
+struct Codec<bool> {
+  static Tree encode(bool value, const EncodeOptions&) { return value; }
+  // Only true and false: numbers never read as booleans.
+  static Result<bool> decode(const Tree& value, const DecodeOptions&) {
+    if (!value.is_boolean()) return detail::typeMismatch("a boolean", value);
+    return value.get<bool>();
+  }
+};
+
+// Whole numbers: an integer in range, or a double with no fractional part that
+// fits (2.0 reads as 2; 1.5 and 2^63 fail).
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static Tree encode(T value, const EncodeOptions&) { return value; }
+  static Result<T> decode(const Tree& value, const DecodeOptions&) {
+    if constexpr (std::is_unsigned_v<T>) {
+      Result<uint64_t> wide = detail::decodeUInt64(value);
+      if (!wide.ok()) return wide.error();
+      if (*wide > std::numeric_limits<T>::max()) return Error{"", "number out of range"};
+      return static_cast<T>(*wide);
+    } else {
+      Result<int64_t> wide = detail::decodeInt64(value);
+      if (!wide.ok()) return wide.error();
+      if (*wide < std::numeric_limits<T>::min() || *wide > std::numeric_limits<T>::max()) {
+        return Error{"", "number out of range"};
+      }
+      return static_cast<T>(*wide);
+    }
+  }
+};
+
+// Any number; with DecodeOptions::nonFinite, also the substitute strings.
+// Non-finite values go into the tree as they are; write() refuses or
+// substitutes them.
+template <>
+struct Codec<double> {
+  static Tree encode(double value, const EncodeOptions&) { return value; }
+  static Result<double> decode(const Tree& value, const DecodeOptions& options) {
+    return detail::decodeDouble(value, options);
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  static Tree encode(const std::string& value, const EncodeOptions&) { return value; }
+  static Result<std::string> decode(const Tree& value, const DecodeOptions&) {
+    if (!value.is_string()) return detail::typeMismatch("a string", value);
+    return value.get<std::string>();
+  }
+};
+
+template <>
+struct Codec<Tree> {
+  static Tree encode(const Tree& value, const EncodeOptions&) { return value; }
+  static Result<Tree> decode(const Tree& value, const DecodeOptions&) { return value; }
+};
+
+// [x, y]; further elements are ignored, fewer fail.
+template <>
+struct Codec<Point> {
+  static Tree encode(const Point& p, const EncodeOptions&) { return Tree::array({p.x, p.y}); }
+  static Result<Point> decode(const Tree& value, const DecodeOptions& options);
+};
+
+// [width, height].
+template <>
+struct Codec<Size> {
+  static Tree encode(const Size& s, const EncodeOptions&) {
+    return Tree::array({s.width, s.height});
+  }
+  static Result<Size> decode(const Tree& value, const DecodeOptions& options);
+};
+
+// [[x, y], [width, height]], the stored origin and size (not standardised).
+template <>
+struct Codec<Rect> {
+  static Tree encode(const Rect& r, const EncodeOptions& options) {
+    return Tree::array({Codec<Point>::encode(r.origin, options), Codec<Size>::encode(r.size, options)});
+  }
+  static Result<Rect> decode(const Tree& value, const DecodeOptions& options);
+};
+
+// The upper-case text form; read in either case.
+template <>
+struct Codec<Uuid> {
+  static Tree encode(const Uuid& id, const EncodeOptions&) { return id.string(); }
+  static Result<Uuid> decode(const Tree& value, const DecodeOptions& options);
+};
+
+// In the caller's date strategy. A date that cannot be written as ISO 8601
+// text (not finite, year outside 1...9999) goes in as NaN and fails write().
+template <>
+struct Codec<Date> {
+  static Tree encode(const Date& date, const EncodeOptions& options) {
+    return detail::encodeDate(date, options);
+  }
+  static Result<Date> decode(const Tree& value, const DecodeOptions& options) {
+    return detail::decodeDate(value, options);
+  }
+};
+
+// Arrays; an element failure names its index ("[2]").
+template <class T>
+struct Codec<std::vector<T>> {
+  static Tree encode(const std::vector<T>& values, const EncodeOptions& options) {
+    Tree array = Tree::array();
+    for (const T& v : values) array.push_back(Codec<T>::encode(v, options));
+    return array;
+  }
+  static Result<std::vector<T>> decode(const Tree& value, const DecodeOptions& options) {
+    if (!value.is_array()) return detail::typeMismatch("an array", value);
+    std::vector<T> out;
+    out.reserve(value.size());
+    size_t index = 0;
+    for (const Tree& element : value) {
+      Result<T> item = Codec<T>::decode(element, options);
+      if (!item.ok()) {
+        return Error{joinPath(indexPath(index), item.error().path), item.error().message};
+      }
+      out.push_back(std::move(item).value());
+      ++index;
+    }
+    return out;
+  }
+};
+
+// An optional inside an array or map: null reads as absent, absent writes null.
+template <class T>
+struct Codec<std::optional<T>> {
+  static Tree encode(const std::optional<T>& value, const EncodeOptions& options) {
+    return value ? Codec<T>::encode(*value, options) : Tree(nullptr);
+  }
+  static Result<std::optional<T>> decode(const Tree& value, const DecodeOptions& options) {
+    if (value.is_null()) return std::optional<T>();
+    Result<T> inner = Codec<T>::decode(value, options);
+    if (!inner.ok()) return inner.error();
+    return std::optional<T>(std::move(inner).value());
+  }
+};
+
+}  // namespace tracemark::Json
