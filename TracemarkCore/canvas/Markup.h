@@ -155,6 +155,42 @@ struct Markup {
   // Member-wise; an absent `unknown` equals only an absent one.
   static bool equals(const Markup& a, const Markup& b);
   friend bool operator==(const Markup& a, const Markup& b) { return equals(a, b); }
+
+  // ---- Canvas queries ----
+  // A shot's drawing key is its `z`, else its array position; shots draw by
+  // ascending key, ties by position, so the last one drawn is on top.
+
+  // True when shot `a` at array position `positionA` draws below shot `b` at
+  // `positionB`.
+  static bool drawingOrderPrecedes(size_t positionA, const Shot& a, size_t positionB,
+                                   const Shot& b);
+  // The shots from bottom to top.
+  std::vector<Shot> shotsInDrawingOrder() const;
+  // The largest drawing key; -1 without shots.
+  int64_t highestZ() const;
+  // The topmost shot whose rect holds `point` (half-open: not on a maximum
+  // edge); absent when none does.
+  std::optional<Shot> shotAt(Point point) const;
+  // Array position of the first shot with `id`; absent when none.
+  std::optional<size_t> shotIndex(const Uuid& id) const;
+  // The first shot with `id`; absent when none.
+  std::optional<Shot> shotWithID(const Uuid& id) const;
+  // For each shot bottom to top, the part of `item.rect` on it; shots the
+  // item misses or only touches (empty intersection) are left out.
+  std::vector<std::pair<Shot, Rect>> itemPartsOnShots(const Item& item) const;
+  // The union of itemPartsOnShots (gaps between shots included); the null
+  // rectangle when the item lies on no shot.
+  Rect visibleRect(const Item& item) const;
+  // Every shot's rect, in array order.
+  std::vector<Rect> shotRects() const;
+  // The union of all shot rects; null without shots.
+  Rect bounds() const;
+  // The first shot's rect, or the zero rectangle without shots.
+  Rect firstShotRect() const;
+  // Replaces the first shot's rect; does nothing without shots.
+  void setFirstShotRect(const Rect& rect);
+  // The first shot's image size, or zero without shots.
+  Size firstShotImageSize() const;
 };
 
 template <>

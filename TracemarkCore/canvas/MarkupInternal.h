@@ -1,0 +1,44 @@
+// Helpers shared by the canvas operations on `Markup`: drawing keys, the
+// topmost shot under a point without sorting, and first-match id tables built
+// once per call so that bulk edits stay linear in the number of items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "TracemarkCore/canvas/Markup.h"
+#include "TracemarkCore/platform/Geometry.h"
+#include "TracemarkCore/platform/Uuid.h"
+
+namespace tracemark::markup_internal {
+
+// `z` when present, else the array position.
+inline int64_t drawingKey(const Shot& shot, size_t position) {
+  return shot.z ? *shot.z : static_cast<int64_t>(position);
+}
+
+// True when (key a, position a) draws below (key b, position b).
+inline bool drawsBelow(int64_t keyA, size_t positionA, int64_t keyB, size_t positionB) {
+  return keyA < keyB || (keyA == keyB && positionA < positionB);
+}
+
+// Array positions of `shots` from bottom to top.
+std::vector<size_t> drawingOrder(const std::vector<Shot>& shots);
+
+// Array position of the topmost shot whose rect holds `point`: the one that
+// comes last in drawing order, found in one pass.
+std::optional<size_t> topShotAt(const std::vector<Shot>& shots, Point point);
+
+// Id -> position of the first element with that id.
+template <class T>
+std::unordered_map<Uuid, size_t> firstIndexByID(const std::vector<T>& elements) {
+  std::unordered_map<Uuid, size_t> table;
+  table.reserve(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) table.emplace(elements[i].id, i);
+  return table;
+}
+
+}  // namespace tracemark::markup_internal
