@@ -116,8 +116,8 @@ int caseInsensitiveCompare(std::string_view a, std::string_view b);
 // True for the tab and the space separators (category Zs).
 bool isBlank(char32_t c);
 
-// True for blanks and line breaks: category Z (Zs, Zl, Zp), U+000A to U+000D
-// and U+0085.
+// True for blanks and line breaks: the tab, category Z (Zs, Zl, Zp), U+000A
+// to U+000D and U+0085.
 bool isBlankOrLineBreak(char32_t c);
 
 // `text` without the blanks (or blanks and line breaks) at both ends,
@@ -177,7 +177,8 @@ class Regex {
   // True when the pattern matches somewhere in the subject.
   bool search(std::string_view subject) const { return firstMatch(subject).has_value(); }
 
-  // Every match replaced by `replacement` (ICU template syntax: $1, \$).
+  // Every match replaced by `replacement` (ICU template syntax: $1, \$); the
+  // subject unchanged when the template names a group the pattern lacks.
   std::string replaceAll(std::string_view subject, std::string_view replacement) const;
 
   ~Regex();

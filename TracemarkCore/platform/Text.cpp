@@ -1,0 +1,695 @@
+#include "TracemarkCore/platform/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <utility>
+
+namespace tracemark::Text {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// ICU measures strings in int32_t; longer texts never reach it.
+constexpr size_t kIcuMax = static_cast<size_t>(INT32_MAX);
+
+bool isAscii(std::string_view text) {
+  unsigned char bits = 0;
+  for (char ch : text) bits |= static_cast<unsigned char>(ch);
+  return bits < 0x80;
+}
+
+// Decodes the scalar at `i` and advances `i`. A maximal ill-formed
+// subsequence reads as one U+FFFD (`ok` false), the way ICU's U8_NEXT
+// delimits it.
+char32_t decodeAt(std::string_view text, size_t& i, bool& ok) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  UChar32 c;
+  U8_NEXT(s, i, length, c);
+  ok = c >= 0;
+  return ok ? static_cast<char32_t>(c) : kReplacement;
+}
+
+char32_t decodeAt(std::string_view text, size_t& i) {
+  bool ok;
+  return decodeAt(text, i, ok);
+}
+
+// Decodes the scalar that ends at `i` and moves `i` to its start; anything
+// but a well-formed sequence ending exactly at `i` reads as one U+FFFD byte.
+char32_t decodeBefore(std::string_view text, size_t& i) {
+  size_t start = i - 1;
+  while (start > 0 && i - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+    --start;
+  }
+  size_t next = start;
+  bool ok;
+  const char32_t c = decodeAt(text, next, ok);
+  if (ok && next == i) {
+    i = start;
+    return c;
+  }
+  --i;
+  return kReplacement;
+}
+
+// `text` itself when well-formed, otherwise its repair in `storage`.
+std::string_view wellFormed(std::string_view text, std::string& storage) {
+  if (isValidUtf8(text)) return text;
+  storage = repairUtf8(text);
+  return storage;
+}
+
+icu::StringPiece piece(std::string_view text) {
+  return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
+
+// ---- Grapheme clusters
+
+// One character break iterator per thread, cloned from a shared prototype:
+// creating one loads rules, cloning is cheap, and an iterator is not
+// thread-safe. Null when ICU has no break data.
+icu::BreakIterator* characterIterator() {
+  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it.reset();
+    return it;
+  }();
+  thread_local const std::unique_ptr<icu::BreakIterator> local(prototype ? prototype->clone()
+                                                                         : nullptr);
+  return local.get();
+}
+
+// Boundaries at every scalar: used only when ICU cannot segment the text.
+std::vector<size_t> scalarBoundaries(std::string_view text) {
+  std::vector<size_t> out{0};
+  for (size_t i = 0; i < text.size();) {
+    decodeAt(text, i);
+    out.push_back(i);
+  }
+  return out;
+}
+
+// Grapheme boundaries of well-formed UTF-8, read as byte offsets straight
+// from a UText over the bytes.
+std::vector<size_t> wellFormedBoundaries(std::string_view text) {
+  icu::BreakIterator* it = characterIterator();
+  if (it == nullptr || text.size() > kIcuMax) return scalarBoundaries(text);
+  UErrorCode status = U_ZERO_ERROR;
+  UText ut = UTEXT_INITIALIZER;
+  utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_SUCCESS(status)) it->setText(&ut, status);
+  std::vector<size_t> out;
+  if (U_SUCCESS(status)) {
+    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
+      out.push_back(static_cast<size_t>(b));
+    }
+  }
+  utext_close(&ut);
+  if (U_FAILURE(status) || out.empty() || out.back() != text.size()) {
+    return scalarBoundaries(text);
+  }
+  return out;
+}
+
+// ---- Normalisation
+
+// ICU caches its normalisers; this only keeps the lookup off the hot path.
+template <const icu::Normalizer2* (*get)(UErrorCode&)>
+const icu::Normalizer2* cachedNormalizer() {
+  static const icu::Normalizer2* const instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = get(status);
+    return U_SUCCESS(status) ? n : nullptr;
+  }();
+  return instance;
+}
+
+const icu::Normalizer2* nfcNormalizer() {
+  return cachedNormalizer<&icu::Normalizer2::getNFCInstance>();
+}
+
+const icu::Normalizer2* nfdNormalizer() {
+  return cachedNormalizer<&icu::Normalizer2::getNFDInstance>();
+}
+
+// `text` in the normaliser's form, allocating only when the text is not
+// already in it (ASCII always is). The view points into `text` or `storage`.
+std::string_view normalized(const icu::Normalizer2* normalizer, std::string_view text,
+                            std::string& storage) {
+  if (isAscii(text)) return text;
+  std::string repaired;
+  const std::string_view src = wellFormed(text, repaired);
+  if (normalizer == nullptr || src.size() > kIcuMax) {
+    storage.assign(src);
+    return storage;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  if (normalizer->isNormalizedUTF8(piece(src), status) && U_SUCCESS(status)) {
+    if (src.data() == text.data()) return text;
+    storage = std::move(repaired);
+    return storage;
+  }
+  std::string out;
+  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(src.size()));
+  status = U_ZERO_ERROR;
+  normalizer->normalizeUTF8(0, piece(src), sink, nullptr, status);
+  storage = U_SUCCESS(status) ? std::move(out) : std::string(src);
+  return storage;
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// ---- Case
+
+enum class CaseOp { lower, upper, fold };
+
+// Full case mapping in the root locale ("" = root; a null locale would mean
+// the process default). Ill-formed input is repaired first.
+std::string mapCase(std::string_view text, CaseOp op) {
+  if (isAscii(text)) {
+    std::string out(text);
+    for (char& ch : out) {
+      if (op == CaseOp::upper ? (ch >= 'a' && ch <= 'z') : (ch >= 'A' && ch <= 'Z')) {
+        ch = static_cast<char>(ch ^ 0x20);
+      }
+    }
+    return out;
+  }
+  std::string repaired;
+  const std::string_view src = wellFormed(text, repaired);
+  if (src.size() > kIcuMax) return std::string(src);
+  std::string out;
+  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(src.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  switch (op) {
+    case CaseOp::lower:
+      icu::CaseMap::utf8ToLower("", 0, piece(src), sink, nullptr, status);
+      break;
+    case CaseOp::upper:
+      icu::CaseMap::utf8ToUpper("", 0, piece(src), sink, nullptr, status);
+      break;
+    case CaseOp::fold:
+      icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, piece(src), sink, nullptr, status);
+      break;
+  }
+  return U_SUCCESS(status) ? out : std::string(src);
+}
+
+char asciiFold(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch ^ 0x20) : ch; }
+
+// NFC(fold(NFD(text))): the key that case-insensitive comparison orders by.
+std::string caseKey(std::string_view text) {
+  std::string storage;
+  const std::string folded = caseFold(normalized(nfdNormalizer(), text, storage));
+  std::string keyStorage;
+  const std::string_view key = normalized(nfcNormalizer(), folded, keyStorage);
+  return std::string(key);
+}
+
+// ---- Trimming
+
+template <class Pred>
+std::string trimmed(std::string_view text, Pred keep) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t next = begin;
+    if (!keep(decodeAt(text, next))) break;
+    begin = next;
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    size_t prev = end;
+    if (!keep(decodeBefore(text, prev))) break;
+    end = prev;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+// ---- Regular expressions
+
+// UTF-16 of `text` in an ICU string (ill-formed input reads as U+FFFD).
+icu::UnicodeString toUnicodeString(std::string_view text) {
+  const size_t units = utf16Length(text);
+  if (units == 0 || units > kIcuMax) return icu::UnicodeString();
+  icu::UnicodeString out;
+  char16_t* buffer = out.getBuffer(static_cast<int32_t>(units));
+  if (buffer == nullptr) return icu::UnicodeString();
+  size_t n = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = decodeAt(text, i);
+    if (c > 0xFFFF) {
+      buffer[n++] = static_cast<char16_t>(U16_LEAD(c));
+      buffer[n++] = static_cast<char16_t>(U16_TRAIL(c));
+    } else {
+      buffer[n++] = static_cast<char16_t>(c);
+    }
+  }
+  out.releaseBuffer(static_cast<int32_t>(n));
+  return out;
+}
+
+std::string fromUnicodeString(const icu::UnicodeString& s) {
+  return fromUtf16(std::u16string_view(s.getBuffer(), static_cast<size_t>(s.length())));
+}
+
+}  // namespace
+
+// ---- UTF-8 and scalars
+
+bool isValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    bool ok;
+    decodeAt(text, i, ok);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string repairUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    bool ok;
+    decodeAt(text, i, ok);
+    if (ok) {
+      out.append(text.substr(start, i - start));
+    } else {
+      appendScalar(out, kReplacement);
+    }
+  }
+  return out;
+}
+
+std::u32string scalars(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) out.push_back(decodeAt(text, i));
+  return out;
+}
+
+std::optional<char32_t> firstScalar(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  size_t i = 0;
+  return decodeAt(text, i);
+}
+
+void appendScalar(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string fromScalars(std::u32string_view scalars) {
+  std::string out;
+  out.reserve(scalars.size());
+  for (char32_t c : scalars) appendScalar(out, c);
+  return out;
+}
+
+size_t utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (size_t i = 0; i < text.size();) units += decodeAt(text, i) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+std::u16string toUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = decodeAt(text, i);
+    if (c > 0xFFFF) {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::string fromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (U16_IS_LEAD(u) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+      appendScalar(out, static_cast<char32_t>(U16_GET_SUPPLEMENTARY(u, text[i + 1])));
+      ++i;
+    } else {
+      appendScalar(out, u);  // a lone surrogate becomes U+FFFD
+    }
+  }
+  return out;
+}
+
+// ---- Grapheme clusters
+
+std::vector<size_t> graphemeBoundaries(std::string_view text) {
+  if (isAscii(text)) {
+    // Every ASCII scalar is its own cluster, except that CR LF is one.
+    std::vector<size_t> out{0};
+    for (size_t i = 1; i <= text.size(); ++i) {
+      if (i < text.size() && text[i - 1] == '\r' && text[i] == '\n') continue;
+      out.push_back(i);
+    }
+    return out;
+  }
+  if (isValidUtf8(text)) return wellFormedBoundaries(text);
+  // Segment the repair, then map its offsets back: each U+FFFD stands for
+  // one ill-formed subsequence of the original.
+  std::string repaired;
+  std::vector<size_t> origin;  // original offset of each repaired byte offset
+  repaired.reserve(text.size());
+  origin.reserve(text.size() + 1);
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    bool ok;
+    decodeAt(text, i, ok);
+    const size_t before = repaired.size();
+    if (ok) {
+      repaired.append(text.substr(start, i - start));
+    } else {
+      appendScalar(repaired, kReplacement);
+    }
+    origin.insert(origin.end(), repaired.size() - before, start);
+  }
+  origin.push_back(text.size());
+  std::vector<size_t> out = wellFormedBoundaries(repaired);
+  for (size_t& b : out) b = origin[b];
+  return out;
+}
+
+size_t graphemeCount(std::string_view text) { return graphemeBoundaries(text).size() - 1; }
+
+std::string graphemePrefix(std::string_view text, size_t count) {
+  const std::vector<size_t> bounds = graphemeBoundaries(text);
+  return std::string(text.substr(0, bounds[std::min(count, bounds.size() - 1)]));
+}
+
+std::vector<std::string> graphemes(std::string_view text) {
+  const std::vector<size_t> bounds = graphemeBoundaries(text);
+  std::vector<std::string> out;
+  out.reserve(bounds.size() - 1);
+  for (size_t k = 1; k < bounds.size(); ++k) {
+    out.emplace_back(text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
+  }
+  return out;
+}
+
+// ---- Canonical equivalence
+
+std::string nfc(std::string_view text) {
+  std::string storage;
+  return std::string(normalized(nfcNormalizer(), text, storage));
+}
+
+std::string nfd(std::string_view text) {
+  std::string storage;
+  return std::string(normalized(nfdNormalizer(), text, storage));
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (isAscii(a) && isAscii(b)) return false;
+  std::string sa, sb;
+  return normalized(nfcNormalizer(), a, sa) == normalized(nfcNormalizer(), b, sb);
+}
+
+int canonicalCompare(std::string_view a, std::string_view b) {
+  // std::string_view compares bytes as unsigned char, and the byte order of
+  // UTF-8 is the order of its scalar values.
+  if (a == b) return 0;
+  std::string sa, sb;
+  return sign(normalized(nfcNormalizer(), a, sa).compare(normalized(nfcNormalizer(), b, sb)));
+}
+
+size_t canonicalHash(std::string_view text) {
+  std::string storage;
+  return std::hash<std::string_view>{}(normalized(nfcNormalizer(), text, storage));
+}
+
+// A grapheme boundary never falls inside a run of combining marks (marks
+// extend the cluster before them, and after a control there is nothing to
+// reorder with), so the NFD of a prefix that ends on a boundary is the
+// concatenation of its clusters' NFDs. Matching cluster by cluster against
+// NFD(affix) therefore tests canonical equivalence of that prefix.
+bool hasPrefix(std::string_view text, std::string_view affix) {
+  if (affix.empty()) return true;
+  if (isAscii(text) && isAscii(affix)) {
+    return text.substr(0, affix.size()) == affix &&
+           !(affix.back() == '\r' && text.size() > affix.size() && text[affix.size()] == '\n');
+  }
+  const std::string target = nfd(affix);
+  const std::vector<size_t> bounds = graphemeBoundaries(text);
+  size_t pos = 0;
+  for (size_t k = 1; k < bounds.size(); ++k) {
+    const std::string cluster = nfd(text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
+    if (target.compare(pos, cluster.size(), cluster) != 0) return false;
+    pos += cluster.size();
+    if (pos == target.size()) return true;
+  }
+  return false;
+}
+
+bool hasSuffix(std::string_view text, std::string_view affix) {
+  if (affix.empty()) return true;
+  if (isAscii(text) && isAscii(affix)) {
+    const size_t start = text.size() - std::min(text.size(), affix.size());
+    return text.size() >= affix.size() && text.substr(start) == affix &&
+           !(affix.front() == '\n' && start > 0 && text[start - 1] == '\r');
+  }
+  const std::string target = nfd(affix);
+  const std::vector<size_t> bounds = graphemeBoundaries(text);
+  size_t pos = target.size();
+  for (size_t k = bounds.size() - 1; k > 0; --k) {
+    const std::string cluster = nfd(text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
+    if (cluster.size() > pos ||
+        target.compare(pos - cluster.size(), cluster.size(), cluster) != 0) {
+      return false;
+    }
+    pos -= cluster.size();
+    if (pos == 0) return true;
+  }
+  return false;
+}
+
+// ---- Case
+
+std::string lower(std::string_view text) { return mapCase(text, CaseOp::lower); }
+
+std::string upper(std::string_view text) { return mapCase(text, CaseOp::upper); }
+
+std::string caseFold(std::string_view text) { return mapCase(text, CaseOp::fold); }
+
+bool caseInsensitiveEqual(std::string_view a, std::string_view b) {
+  return caseInsensitiveCompare(a, b) == 0;
+}
+
+int caseInsensitiveCompare(std::string_view a, std::string_view b) {
+  if (isAscii(a) && isAscii(b)) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const auto ca = static_cast<unsigned char>(asciiFold(a[i]));
+      const auto cb = static_cast<unsigned char>(asciiFold(b[i]));
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+  return sign(caseKey(a).compare(caseKey(b)));
+}
+
+// ---- Trimming
+
+bool isBlank(char32_t c) {
+  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isBlankOrLineBreak(char32_t c) {
+  if (c == U'\t' || (c >= 0x0A && c <= 0x0D) || c == 0x85) return true;
+  const int8_t type = u_charType(static_cast<UChar32>(c));
+  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+std::string trimBlanks(std::string_view text) { return trimmed(text, isBlank); }
+
+std::string trimBlanksAndLineBreaks(std::string_view text) {
+  return trimmed(text, isBlankOrLineBreak);
+}
+
+// ---- Character properties
+
+bool isWhiteSpace(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+}
+
+bool isAlphabetic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
+
+bool isUppercase(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE) != 0;
+}
+
+bool isNumeric(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isFormat(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
+
+std::string generalCategory(char32_t c) {
+  const char* name = u_getPropertyValueName(
+      UCHAR_GENERAL_CATEGORY, u_charType(static_cast<UChar32>(c)), U_SHORT_PROPERTY_NAME);
+  return name != nullptr ? name : "Cn";
+}
+
+// ---- Regular expressions
+
+// The compiled pattern is immutable and shared by every copy; each call makes
+// its own matcher, which is what makes matching safe from any thread.
+struct Regex::Impl {
+  // A moved-from Regex has no Impl and matches nothing.
+  static std::unique_ptr<icu::RegexMatcher> matcher(const std::shared_ptr<const Impl>& impl,
+                                                    const icu::UnicodeString& subject) {
+    return impl != nullptr ? impl->matcher(subject) : nullptr;
+  }
+
+  std::unique_ptr<icu::RegexPattern> pattern;
+
+  std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& subject) const {
+    if (pattern == nullptr) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(subject, status));
+    if (U_FAILURE(status)) m.reset();
+    return m;
+  }
+};
+
+namespace {
+
+std::optional<Regex::Range> rangeOf(const icu::RegexMatcher& m, int32_t group) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t start = m.start(group, status);
+  const int32_t end = m.end(group, status);
+  if (U_FAILURE(status) || start < 0 || end < start) return std::nullopt;
+  return Regex::Range{static_cast<size_t>(start), static_cast<size_t>(end - start)};
+}
+
+std::string textOf(const icu::UnicodeString& subject, const Regex::Range& r) {
+  return fromUtf16(std::u16string_view(subject.getBuffer(), static_cast<size_t>(subject.length()))
+                       .substr(r.location, r.length));
+}
+
+Regex::Match matchOf(const icu::RegexMatcher& m, const icu::UnicodeString& subject) {
+  Regex::Match match;
+  match.range = rangeOf(m, 0).value_or(Regex::Range{});
+  match.text = textOf(subject, match.range);
+  const int32_t groups = m.groupCount();
+  match.groups.reserve(static_cast<size_t>(groups));
+  match.groupTexts.reserve(static_cast<size_t>(groups));
+  for (int32_t g = 1; g <= groups; ++g) {
+    const std::optional<Regex::Range> r = rangeOf(m, g);
+    match.groups.push_back(r);
+    match.groupTexts.push_back(r ? std::optional<std::string>(textOf(subject, *r)) : std::nullopt);
+  }
+  return match;
+}
+
+}  // namespace
+
+std::optional<Regex> Regex::make(std::string_view pattern, Options options) {
+  if (pattern.size() > kIcuMax) return std::nullopt;
+  uint32_t flags = 0;
+  if (options.caseInsensitive) flags |= UREGEX_CASE_INSENSITIVE;
+  if (options.dotAll) flags |= UREGEX_DOTALL;
+  if (options.multiline) flags |= UREGEX_MULTILINE;
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError parseError;
+  std::unique_ptr<icu::RegexPattern> compiled(
+      icu::RegexPattern::compile(toUnicodeString(pattern), flags, parseError, status));
+  if (U_FAILURE(status) || compiled == nullptr) return std::nullopt;
+  auto impl = std::make_shared<Impl>();
+  impl->pattern = std::move(compiled);
+  return Regex(std::move(impl));
+}
+
+std::optional<Regex::Match> Regex::firstMatch(std::string_view subject, size_t from) const {
+  const icu::UnicodeString s = toUnicodeString(subject);
+  if (from > static_cast<size_t>(s.length())) return std::nullopt;
+  const std::unique_ptr<icu::RegexMatcher> m = Impl::matcher(impl_, s);
+  if (m == nullptr) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  if (!m->find(static_cast<int64_t>(from), status) || U_FAILURE(status)) return std::nullopt;
+  return matchOf(*m, s);
+}
+
+std::vector<Regex::Match> Regex::allMatches(std::string_view subject) const {
+  const icu::UnicodeString s = toUnicodeString(subject);
+  std::vector<Match> out;
+  const std::unique_ptr<icu::RegexMatcher> m = Impl::matcher(impl_, s);
+  if (m == nullptr) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  while (m->find(status) && U_SUCCESS(status)) out.push_back(matchOf(*m, s));
+  return out;
+}
+
+bool Regex::matchesWhole(std::string_view subject) const {
+  const icu::UnicodeString s = toUnicodeString(subject);
+  const std::unique_ptr<icu::RegexMatcher> m = Impl::matcher(impl_, s);
+  if (m == nullptr) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  return m->matches(status) && U_SUCCESS(status);
+}
+
+std::string Regex::replaceAll(std::string_view subject, std::string_view replacement) const {
+  const icu::UnicodeString s = toUnicodeString(subject);
+  const std::unique_ptr<icu::RegexMatcher> m = Impl::matcher(impl_, s);
+  if (m == nullptr) return std::string(subject);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString result = m->replaceAll(toUnicodeString(replacement), status);
+  if (U_FAILURE(status)) return std::string(subject);
+  return fromUnicodeString(result);
+}
+
+Regex::Regex(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+Regex::~Regex() = default;
+Regex::Regex(const Regex&) = default;
+Regex& Regex::operator=(const Regex&) = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+}  // namespace tracemark::Text
