@@ -96,6 +96,23 @@ icu::BreakIterator* characterIterator() {
   return local.get();
 }
 
+enum class Direction { forward, backward };
+
+// Calls visit(offset) for the boundaries in `bounds` in `direction` until it
+// returns false.
+template <class Visit>
+void visitEach(const std::vector<size_t>& bounds, Direction direction, Visit& visit) {
+  if (direction == Direction::forward) {
+    for (size_t b : bounds) {
+      if (!visit(b)) return;
+    }
+  } else {
+    for (size_t k = bounds.size(); k > 0; --k) {
+      if (!visit(bounds[k - 1])) return;
+    }
+  }
+}
+
 // Boundaries at every scalar: used only when ICU cannot segment the text.
 std::vector<size_t> scalarBoundaries(std::string_view text) {
   std::vector<size_t> out{0};
@@ -106,26 +123,86 @@ std::vector<size_t> scalarBoundaries(std::string_view text) {
   return out;
 }
 
-// Grapheme boundaries of well-formed UTF-8, read as byte offsets straight
-// from a UText over the bytes.
-std::vector<size_t> wellFormedBoundaries(std::string_view text) {
+struct UTextCloser {
+  UText* text;
+  ~UTextCloser() { utext_close(text); }
+};
+
+// The grapheme walk over well-formed UTF-8: byte offsets come straight from a
+// UText over the bytes, and the walk stops as soon as `visit` has seen enough.
+template <class Visit>
+void walkWellFormed(std::string_view text, Direction direction, Visit& visit) {
   icu::BreakIterator* it = characterIterator();
-  if (it == nullptr || text.size() > kIcuMax) return scalarBoundaries(text);
+  if (it == nullptr || text.size() > kIcuMax) {
+    visitEach(scalarBoundaries(text), direction, visit);
+    return;
+  }
   UErrorCode status = U_ZERO_ERROR;
   UText ut = UTEXT_INITIALIZER;
+  const UTextCloser closer{&ut};
   utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
   if (U_SUCCESS(status)) it->setText(&ut, status);
-  std::vector<size_t> out;
-  if (U_SUCCESS(status)) {
+  if (U_FAILURE(status)) {
+    visitEach(scalarBoundaries(text), direction, visit);
+    return;
+  }
+  if (direction == Direction::forward) {
     for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
-      out.push_back(static_cast<size_t>(b));
+      if (!visit(static_cast<size_t>(b))) return;
+    }
+  } else {
+    for (int32_t b = it->last(); b != icu::BreakIterator::DONE; b = it->previous()) {
+      if (!visit(static_cast<size_t>(b))) return;
     }
   }
-  utext_close(&ut);
-  if (U_FAILURE(status) || out.empty() || out.back() != text.size()) {
-    return scalarBoundaries(text);
+}
+
+// Calls visit(offset) for each grapheme boundary of `text`, from 0 upwards or
+// from text.size() downwards, until it returns false. The iterator is this
+// thread's, so `visit` must not segment text itself.
+template <class Visit>
+void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
+  if (isAscii(text)) {
+    // Every ASCII scalar is its own cluster, except that CR LF is one.
+    const auto crlfAt = [&](size_t i) {
+      return i > 0 && i < text.size() && text[i - 1] == '\r' && text[i] == '\n';
+    };
+    if (direction == Direction::forward) {
+      for (size_t i = 0; i <= text.size(); ++i) {
+        if (!crlfAt(i) && !visit(i)) return;
+      }
+    } else {
+      for (size_t i = text.size() + 1; i > 0; --i) {
+        if (!crlfAt(i - 1) && !visit(i - 1)) return;
+      }
+    }
+    return;
   }
-  return out;
+  if (isValidUtf8(text)) {
+    walkWellFormed(text, direction, visit);
+    return;
+  }
+  // Segment the repair and map its offsets back: each U+FFFD stands for one
+  // ill-formed subsequence of the original.
+  std::string repaired;
+  std::vector<size_t> origin;  // original offset of each repaired byte offset
+  repaired.reserve(text.size());
+  origin.reserve(text.size() + 1);
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    bool ok;
+    decodeAt(text, i, ok);
+    const size_t before = repaired.size();
+    if (ok) {
+      repaired.append(text.substr(start, i - start));
+    } else {
+      appendScalar(repaired, kReplacement);
+    }
+    origin.insert(origin.end(), repaired.size() - before, start);
+  }
+  origin.push_back(text.size());
+  auto mapped = [&](size_t b) { return visit(origin[b]); };
+  walkWellFormed(repaired, direction, mapped);
 }
 
 // ---- Normalisation
@@ -380,37 +457,11 @@ std::string fromUtf16(std::u16string_view text) {
 // ---- Grapheme clusters
 
 std::vector<size_t> graphemeBoundaries(std::string_view text) {
-  if (isAscii(text)) {
-    // Every ASCII scalar is its own cluster, except that CR LF is one.
-    std::vector<size_t> out{0};
-    for (size_t i = 1; i <= text.size(); ++i) {
-      if (i < text.size() && text[i - 1] == '\r' && text[i] == '\n') continue;
-      out.push_back(i);
-    }
-    return out;
-  }
-  if (isValidUtf8(text)) return wellFormedBoundaries(text);
-  // Segment the repair, then map its offsets back: each U+FFFD stands for
-  // one ill-formed subsequence of the original.
-  std::string repaired;
-  std::vector<size_t> origin;  // original offset of each repaired byte offset
-  repaired.reserve(text.size());
-  origin.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = i;
-    bool ok;
-    decodeAt(text, i, ok);
-    const size_t before = repaired.size();
-    if (ok) {
-      repaired.append(text.substr(start, i - start));
-    } else {
-      appendScalar(repaired, kReplacement);
-    }
-    origin.insert(origin.end(), repaired.size() - before, start);
-  }
-  origin.push_back(text.size());
-  std::vector<size_t> out = wellFormedBoundaries(repaired);
-  for (size_t& b : out) b = origin[b];
+  std::vector<size_t> out;
+  walkBoundaries(text, Direction::forward, [&](size_t b) {
+    out.push_back(b);
+    return true;
+  });
   return out;
 }
 
@@ -467,45 +518,47 @@ size_t canonicalHash(std::string_view text) {
 // extend the cluster before them, and after a control there is nothing to
 // reorder with), so the NFD of a prefix that ends on a boundary is the
 // concatenation of its clusters' NFDs. Matching cluster by cluster against
-// NFD(affix) therefore tests canonical equivalence of that prefix.
+// NFD(affix) therefore tests canonical equivalence of that prefix, and the walk
+// stops at the first cluster that does not fit.
 bool hasPrefix(std::string_view text, std::string_view affix) {
   if (affix.empty()) return true;
-  if (isAscii(text) && isAscii(affix)) {
-    return text.substr(0, affix.size()) == affix &&
-           !(affix.back() == '\r' && text.size() > affix.size() && text[affix.size()] == '\n');
-  }
-  const std::string target = nfd(affix);
-  const std::vector<size_t> bounds = graphemeBoundaries(text);
-  size_t pos = 0;
-  for (size_t k = 1; k < bounds.size(); ++k) {
-    const std::string cluster = nfd(text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
-    if (target.compare(pos, cluster.size(), cluster) != 0) return false;
-    pos += cluster.size();
-    if (pos == target.size()) return true;
-  }
-  return false;
+  std::string targetStorage, clusterStorage;
+  const std::string_view target = normalized(nfdNormalizer(), affix, targetStorage);
+  size_t previous = 0, matched = 0;
+  bool found = false;
+  walkBoundaries(text, Direction::forward, [&](size_t b) {
+    if (b == 0) return true;
+    const std::string_view cluster =
+        normalized(nfdNormalizer(), text.substr(previous, b - previous), clusterStorage);
+    previous = b;
+    if (target.substr(matched, cluster.size()) != cluster) return false;
+    matched += cluster.size();
+    found = matched == target.size();
+    return !found;
+  });
+  return found;
 }
 
 bool hasSuffix(std::string_view text, std::string_view affix) {
   if (affix.empty()) return true;
-  if (isAscii(text) && isAscii(affix)) {
-    const size_t start = text.size() - std::min(text.size(), affix.size());
-    return text.size() >= affix.size() && text.substr(start) == affix &&
-           !(affix.front() == '\n' && start > 0 && text[start - 1] == '\r');
-  }
-  const std::string target = nfd(affix);
-  const std::vector<size_t> bounds = graphemeBoundaries(text);
-  size_t pos = target.size();
-  for (size_t k = bounds.size() - 1; k > 0; --k) {
-    const std::string cluster = nfd(text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
-    if (cluster.size() > pos ||
-        target.compare(pos - cluster.size(), cluster.size(), cluster) != 0) {
+  std::string targetStorage, clusterStorage;
+  const std::string_view target = normalized(nfdNormalizer(), affix, targetStorage);
+  size_t next = text.size(), unmatched = target.size();
+  bool found = false;
+  walkBoundaries(text, Direction::backward, [&](size_t b) {
+    if (b == text.size()) return true;
+    const std::string_view cluster =
+        normalized(nfdNormalizer(), text.substr(b, next - b), clusterStorage);
+    next = b;
+    if (cluster.size() > unmatched ||
+        target.substr(unmatched - cluster.size(), cluster.size()) != cluster) {
       return false;
     }
-    pos -= cluster.size();
-    if (pos == 0) return true;
-  }
-  return false;
+    unmatched -= cluster.size();
+    found = unmatched == 0;
+    return !found;
+  });
+  return found;
 }
 
 // ---- Case

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -176,11 +177,68 @@ TEST(TextTest, PrefixAndSuffixMatchOnlyWholeClustersUnderEquivalence) {
       {"half a flag", "\U0001F1EB\U0001F1F7", "\U0001F1EB", false, false},
       {"first of two flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7",
        true, false},
+      // Regional indicators pair from the start of the text, not from its end.
+      {"last two of three flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9",
+       "\U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9", false, true},
+      {"indicators across a flag boundary", "x\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+       "\U0001F1F7\U0001F1E9\U0001F1EA", false, false},
+      {"ill-formed bytes as whole clusters",
+       "\xFF"
+       "a\xC0",
+       "\uFFFD"
+       "a",
+       true, false},
       {"affix spanning clusters", "\u00e9\u00e8z", "e\u0301e\u0300", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text::hasPrefix(c.text, c.affix), c.prefix) << c.name;
     EXPECT_EQ(Text::hasSuffix(c.text, c.affix), c.suffix) << c.name;
+  }
+}
+
+// Texts stitched from fragments that stress segmentation and normalisation,
+// including ill-formed bytes.
+std::vector<std::string> generatedTexts() {
+  const char* fragments[] = {
+      "a",      "Z",      " ",        "\r",           "\n",           "\u0301",
+      "\u0323", "\u00e9", "\u212B",   "\U0001F1EB",   "\U0001F1F7",   "\u200D",
+      "\u1100", "\u1161", "\u11A8",   "\U0001F468",   "\u00a0",       "\u00df",
+      "\xFF",   "\xC0",   "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80", "\u0130",
+  };
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<size_t> pick(0, std::size(fragments) - 1);
+  std::uniform_int_distribution<int> length(0, 8);
+  std::vector<std::string> out;
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    for (int k = length(random); k > 0; --k) text += fragments[pick(random)];
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(TextTest, GeneratedTextsKeepTheInvariants) {
+  for (const std::string& text : generatedTexts()) {
+    const std::string repaired = Text::repairUtf8(text);
+    ASSERT_TRUE(Text::isValidUtf8(repaired)) << text;
+    const std::vector<size_t> bounds = Text::graphemeBoundaries(text);
+    ASSERT_EQ(bounds.front(), 0u) << text;
+    ASSERT_EQ(bounds.back(), text.size()) << text;
+    for (size_t k = 1; k < bounds.size(); ++k) ASSERT_LT(bounds[k - 1], bounds[k]) << text;
+    // Each whole-cluster prefix and suffix matches, also in the other normal form.
+    for (size_t k = 0; k < bounds.size(); ++k) {
+      const std::string head = text.substr(0, bounds[k]);
+      const std::string tail = text.substr(bounds[k]);
+      EXPECT_TRUE(Text::hasPrefix(text, head)) << text << " / " << k;
+      EXPECT_TRUE(Text::hasPrefix(text, Text::nfc(head))) << text << " / " << k;
+      EXPECT_TRUE(Text::hasSuffix(text, Text::nfd(tail))) << text << " / " << k;
+    }
+    EXPECT_TRUE(Text::canonicallyEqual(text, Text::nfd(text))) << text;
+    EXPECT_EQ(Text::canonicalCompare(Text::nfc(text), Text::nfd(text)), 0) << text;
+    EXPECT_EQ(Text::canonicalHash(text), Text::canonicalHash(Text::nfc(text))) << text;
+    EXPECT_TRUE(Text::caseInsensitiveEqual(Text::upper(text), Text::lower(text))) << text;
+    EXPECT_EQ(Text::utf16Length(text), Text::toUtf16(text).size()) << text;
+    EXPECT_EQ(Text::fromScalars(Text::scalars(text)), repaired) << text;
   }
 }
 
