@@ -1,0 +1,183 @@
+#include "TracemarkCore/bridge/TerminalTitle.h"
+
+#include <optional>
+
+#include "TracemarkCore/platform/Text.h"
+
+namespace tracemark::TerminalTitle {
+
+namespace {
+
+// Where `separator` occurs in `text` beginning and ending on character
+// boundaries (a separator followed by a combining mark is no occurrence),
+// searched left to right without overlap.
+std::vector<size_t> occurrences(std::string_view text, std::string_view separator) {
+  std::vector<size_t> found;
+  size_t at = text.find(separator);
+  if (at == std::string_view::npos) return found;
+  std::vector<bool> boundary(text.size() + 1, false);
+  for (size_t b : Text::graphemeBoundaries(text)) boundary[b] = true;
+  while (at != std::string_view::npos) {
+    if (boundary[at] && boundary[at + separator.size()]) {
+      found.push_back(at);
+      at = text.find(separator, at + separator.size());
+    } else {
+      at = text.find(separator, at + 1);
+    }
+  }
+  return found;
+}
+
+// The pieces of `text` between the occurrences of `separator`, empty pieces
+// dropped.
+std::vector<std::string_view> splitAtCharacters(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  const auto keep = [&](size_t end) {
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+  };
+  for (size_t at : occurrences(text, separator)) {
+    keep(at);
+    start = at + separator.size();
+  }
+  keep(text.size());
+  return pieces;
+}
+
+// True when the first scalar of `character` makes it a number.
+bool isNumberCharacter(std::string_view character) {
+  const std::optional<char32_t> c = Text::firstScalar(character);
+  return c && Text::isNumeric(*c);
+}
+
+bool isLetterOrNumberCharacter(std::string_view character) {
+  const std::optional<char32_t> c = Text::firstScalar(character);
+  return c && (Text::isAlphabetic(*c) || Text::isNumeric(*c));
+}
+
+// "80×24": exactly two runs around the size sign, every character a number.
+bool isSizePart(std::string_view piece) {
+  const std::vector<std::string_view> runs = splitAtCharacters(piece, sizeSign);
+  if (runs.size() != 2) return false;
+  for (std::string_view run : runs) {
+    for (const std::string& character : Text::graphemes(run)) {
+      if (!isNumberCharacter(character)) return false;
+    }
+  }
+  return true;
+}
+
+// The first space-separated piece of a part; absent when it has none.
+std::optional<std::string_view> commandWord(std::string_view part) {
+  const std::vector<std::string_view> words = splitAtCharacters(part, " ");
+  if (words.empty()) return std::nullopt;
+  return words.front();
+}
+
+// True when "claude code" occurs in the case-folded title.
+bool mentionsClaudeCode(std::string_view title) {
+  const std::string folded = Text::nfc(Text::caseFold(Text::nfd(title)));
+  return !occurrences(folded, "claude code").empty();
+}
+
+std::string withSeparator(std::string_view first, std::string_view last) {
+  std::string joined(first);
+  joined += separator;
+  joined += tail(last);
+  return joined;
+}
+
+void appendSingleQuoted(std::string& out, std::string_view argument) {
+  out += '\'';
+  for (char ch : argument) {
+    if (ch == '\'') {
+      out += "'\\''";
+    } else {
+      out += ch;
+    }
+  }
+  out += '\'';
+}
+
+}  // namespace
+
+std::vector<std::string> parts(std::string_view title) {
+  std::vector<std::string> out;
+  for (std::string_view piece : splitAtCharacters(title, separator)) {
+    std::string trimmed = Text::trimBlanks(piece);
+    if (!trimmed.empty()) out.push_back(std::move(trimmed));
+  }
+  if (!out.empty() && isSizePart(out.back())) out.pop_back();
+  return out;
+}
+
+bool isAgent(std::string_view title) {
+  if (mentionsClaudeCode(title)) return true;
+  for (const std::string& part : parts(title)) {
+    const std::optional<std::string_view> word = commandWord(part);
+    if (!word) continue;
+    const std::string lowered = Text::lower(*word);
+    if (Text::canonicallyEqual(lowered, "claude") || Text::hasSuffix(lowered, "/claude")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string tail(std::string_view part) {
+  const std::string_view command = commandWord(part).value_or(part);
+  const std::vector<std::string_view> pieces = splitAtCharacters(command, "/");
+  return std::string(pieces.empty() ? command : pieces.back());
+}
+
+std::string lead(std::string_view part) {
+  const std::vector<size_t> bounds = Text::graphemeBoundaries(part);
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+    if (isLetterOrNumberCharacter(part.substr(bounds[k], bounds[k + 1] - bounds[k]))) {
+      return Text::trimBlanks(part.substr(bounds[k]));
+    }
+  }
+  return std::string();
+}
+
+std::string label(std::string_view title) {
+  const std::vector<std::string> all = parts(title);
+  if (all.size() == 2) return withSeparator(all.front(), all.back());
+  if (all.size() > 2) {
+    for (size_t k = 1; k + 1 < all.size(); ++k) {
+      std::string middle = lead(all[k]);
+      if (!middle.empty()) return middle;
+    }
+    return withSeparator(all.front(), all.back());
+  }
+  const std::string_view single = all.empty() ? title : std::string_view(all.front());
+  std::string led = lead(single);
+  return led.empty() ? std::string(title) : led;
+}
+
+std::string commandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (argument.find_first_of("\r\n") != std::string::npos) {
+      // A backslash cannot carry a line break through the shell: before a
+      // line feed it continues the line and the line feed is lost, and after
+      // a carriage return the line feed still ends the command.
+      appendSingleQuoted(line, argument);
+    } else {
+      // zsh expands a word that begins with "=" into a command's path.
+      if (!argument.empty() && argument.front() == '=') line += '\\';
+      for (char ch : argument) {
+        const auto byte = static_cast<unsigned char>(ch);
+        // Bytes from 0x80 belong to scalars beyond ASCII, which no shell
+        // treats specially; each ASCII byte is one scalar and is judged alone.
+        if (byte < 0x80 && safeCharacters.find(ch) == std::string_view::npos) line += '\\';
+        line += ch;
+      }
+    }
+    line += ' ';
+  }
+  if (arguments.empty()) line += ' ';
+  return line;
+}
+
+}  // namespace tracemark::TerminalTitle
