@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "TracemarkCore/platform/TimeZone.h"
+
+namespace tracemark {
+namespace {
+
+// The instant of a UTC wall-clock time.
+Date utc(int year, unsigned month, unsigned day, int hour, int minute) {
+  using namespace std::chrono;
+  const sys_days days{std::chrono::year{year} / month / day};
+  const auto seconds = days.time_since_epoch() / 1s + hour * 3600 + minute * 60;
+  return Date::fromUnixSeconds(static_cast<double>(seconds));
+}
+
+TEST(TimeZoneTest, WritesTheWallClockOfTheZone) {
+  struct Case {
+    const char* name;
+    Date date;
+    const char* zone;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"winter time in Berlin", utc(2024, 3, 5, 8, 7), "Europe/Berlin", "5 Mar 09:07"},
+      {"summer time in Berlin", utc(2024, 7, 5, 8, 7), "Europe/Berlin", "5 Jul 10:07"},
+      {"five past midnight, New York", utc(2024, 1, 1, 5, 5), "America/New_York", "1 Jan 00:05"},
+      {"the next day in Tokyo", utc(2023, 12, 31, 23, 30), "Asia/Tokyo", "1 Jan 08:30"},
+      {"fixed offset", utc(2024, 9, 30, 20, 0), "GMT+05:30", "1 Oct 01:30"},
+      {"UTC", utc(2024, 9, 9, 23, 59), "UTC", "9 Sep 23:59"},
+      {"unknown zone", utc(2024, 1, 1, 0, 0), "Mars/Olympus", std::nullopt},
+      {"empty zone", utc(2024, 1, 1, 0, 0), "", std::nullopt},
+      {"not a number", Date{std::nan("")}, "UTC", std::nullopt},
+      {"infinity", Date{std::numeric_limits<double>::infinity()}, "UTC", std::nullopt},
+      {"beyond the calendar", Date{1e18}, "UTC", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateFormat::posixText(c.date, "d MMM HH:mm", TimeZone{c.zone}), c.text) << c.name;
+  }
+  EXPECT_TRUE(TimeZone::utc().isKnown());
+  EXPECT_FALSE(TimeZone{"Mars/Olympus"}.isKnown());
+}
+
+TEST(TimeZoneTest, IgnoresTheDefaultLocale) {
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("de_DE"), status);
+  const std::optional<std::string> text =
+      DateFormat::posixText(utc(2024, 3, 5, 8, 7), "d MMM HH:mm", TimeZone::utc());
+  icu::Locale::setDefault(before, status);
+  EXPECT_EQ(text, "5 Mar 08:07");
+}
+
+}  // namespace
+}  // namespace tracemark
