@@ -3,46 +3,11 @@
 #include <optional>
 
 #include "TracemarkCore/platform/Text.h"
+#include "TracemarkCore/platform/TextSplit.h"
 
 namespace tracemark::TerminalTitle {
 
 namespace {
-
-// Where `separator` occurs in `text` beginning and ending on character
-// boundaries (a separator followed by a combining mark is no occurrence),
-// searched left to right without overlap.
-std::vector<size_t> occurrences(std::string_view text, std::string_view separator) {
-  std::vector<size_t> found;
-  size_t at = text.find(separator);
-  if (at == std::string_view::npos) return found;
-  std::vector<bool> boundary(text.size() + 1, false);
-  for (size_t b : Text::graphemeBoundaries(text)) boundary[b] = true;
-  while (at != std::string_view::npos) {
-    if (boundary[at] && boundary[at + separator.size()]) {
-      found.push_back(at);
-      at = text.find(separator, at + separator.size());
-    } else {
-      at = text.find(separator, at + 1);
-    }
-  }
-  return found;
-}
-
-// The pieces of `text` between the occurrences of `separator`, empty pieces
-// dropped.
-std::vector<std::string_view> splitAtCharacters(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  const auto keep = [&](size_t end) {
-    if (end > start) pieces.push_back(text.substr(start, end - start));
-  };
-  for (size_t at : occurrences(text, separator)) {
-    keep(at);
-    start = at + separator.size();
-  }
-  keep(text.size());
-  return pieces;
-}
 
 // True when the first scalar of `character` makes it a number.
 bool isNumberCharacter(std::string_view character) {
@@ -57,7 +22,7 @@ bool isLetterOrNumberCharacter(std::string_view character) {
 
 // "80×24": exactly two runs around the size sign, every character a number.
 bool isSizePart(std::string_view piece) {
-  const std::vector<std::string_view> runs = splitAtCharacters(piece, sizeSign);
+  const std::vector<std::string_view> runs = Text::splitNonEmpty(piece, sizeSign);
   if (runs.size() != 2) return false;
   for (std::string_view run : runs) {
     for (const std::string& character : Text::graphemes(run)) {
@@ -69,7 +34,7 @@ bool isSizePart(std::string_view piece) {
 
 // The first space-separated piece of a part; absent when it has none.
 std::optional<std::string_view> commandWord(std::string_view part) {
-  const std::vector<std::string_view> words = splitAtCharacters(part, " ");
+  const std::vector<std::string_view> words = Text::splitNonEmpty(part, " ");
   if (words.empty()) return std::nullopt;
   return words.front();
 }
@@ -77,7 +42,7 @@ std::optional<std::string_view> commandWord(std::string_view part) {
 // True when "claude code" occurs in the case-folded title.
 bool mentionsClaudeCode(std::string_view title) {
   const std::string folded = Text::nfc(Text::caseFold(Text::nfd(title)));
-  return !occurrences(folded, "claude code").empty();
+  return !Text::occurrences(folded, "claude code").empty();
 }
 
 std::string withSeparator(std::string_view first, std::string_view last) {
@@ -103,7 +68,7 @@ void appendSingleQuoted(std::string& out, std::string_view argument) {
 
 std::vector<std::string> parts(std::string_view title) {
   std::vector<std::string> out;
-  for (std::string_view piece : splitAtCharacters(title, separator)) {
+  for (std::string_view piece : Text::splitNonEmpty(title, separator)) {
     std::string trimmed = Text::trimBlanks(piece);
     if (!trimmed.empty()) out.push_back(std::move(trimmed));
   }
@@ -126,7 +91,7 @@ bool isAgent(std::string_view title) {
 
 std::string tail(std::string_view part) {
   const std::string_view command = commandWord(part).value_or(part);
-  const std::vector<std::string_view> pieces = splitAtCharacters(command, "/");
+  const std::vector<std::string_view> pieces = Text::splitNonEmpty(command, "/");
   return std::string(pieces.empty() ? command : pieces.back());
 }
 

@@ -1,0 +1,39 @@
+#include "TracemarkCore/platform/TextSplit.h"
+
+#include "TracemarkCore/platform/Text.h"
+
+namespace tracemark::Text {
+
+std::vector<size_t> occurrences(std::string_view text, std::string_view separator) {
+  std::vector<size_t> found;
+  if (separator.empty()) return found;
+  size_t at = text.find(separator);
+  if (at == std::string_view::npos) return found;
+  std::vector<bool> boundary(text.size() + 1, false);
+  for (size_t b : graphemeBoundaries(text)) boundary[b] = true;
+  while (at != std::string_view::npos) {
+    if (boundary[at] && boundary[at + separator.size()]) {
+      found.push_back(at);
+      at = text.find(separator, at + separator.size());
+    } else {
+      at = text.find(separator, at + 1);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  const auto keep = [&](size_t end) {
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+  };
+  for (size_t at : occurrences(text, separator)) {
+    keep(at);
+    start = at + separator.size();
+  }
+  keep(text.size());
+  return pieces;
+}
+
+}  // namespace tracemark::Text
