@@ -1,0 +1,151 @@
+#include "TracemarkCore/platform/Image.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tracemark::Image {
+
+namespace {
+
+// round(c * a / 255): 255 is odd, so c * a / 255 is never a half.
+uint32_t premultiply(uint32_t c, uint32_t a) { return (2 * c * a + 255) / 510; }
+
+// One source pixel as premultiplied red, green, blue, alpha.
+std::array<uint32_t, 4> readPixel(const uint8_t* p, ChannelOrder order, AlphaMode alpha) {
+  uint32_t r = order == ChannelOrder::rgba ? p[0] : p[2];
+  uint32_t g = p[1];
+  uint32_t b = order == ChannelOrder::rgba ? p[2] : p[0];
+  const uint32_t a = p[3];
+  if (alpha == AlphaMode::straight) {
+    r = premultiply(r, a);
+    g = premultiply(g, a);
+    b = premultiply(b, a);
+  }
+  return {r, g, b, a};
+}
+
+bool product(int64_t a, int64_t b, int64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+
+// Which source pixels one target pixel covers along one axis, and by how much.
+// Measured in units of 1/target of a source pixel, target pixel d covers
+// [d * source, (d + 1) * source) and source pixel i covers
+// [i * target, (i + 1) * target); the weight is their overlap, so the weights
+// of every target pixel are whole numbers that add up to `source`.
+struct Spans {
+  std::vector<int64_t> first;  // first source pixel of each target pixel
+  std::vector<size_t> offset;  // where its weights start in `weights` (one extra at the end)
+  std::vector<uint64_t> weights;
+};
+
+Spans makeSpans(int64_t source, int64_t target) {
+  Spans spans;
+  spans.first.reserve(static_cast<size_t>(target));
+  spans.offset.reserve(static_cast<size_t>(target) + 1);
+  for (int64_t d = 0; d < target; ++d) {
+    const int64_t begin = d * source;
+    const int64_t end = begin + source;
+    const int64_t first = begin / target;
+    const int64_t last = (end - 1) / target;
+    spans.first.push_back(first);
+    spans.offset.push_back(spans.weights.size());
+    for (int64_t i = first; i <= last; ++i) {
+      const int64_t overlap = std::min(end, (i + 1) * target) - std::max(begin, i * target);
+      spans.weights.push_back(static_cast<uint64_t>(overlap));
+    }
+  }
+  spans.offset.push_back(spans.weights.size());
+  return spans;
+}
+
+void copyExact(const View& image, uint8_t* out) {
+  for (int64_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.pixels + y * image.rowBytes;
+    for (int64_t x = 0; x < image.width; ++x) {
+      const std::array<uint32_t, 4> px = readPixel(row + x * 4, image.order, image.alpha);
+      for (int c = 0; c < 4; ++c) *out++ = static_cast<uint8_t>(px[c]);
+    }
+  }
+}
+
+void scaleByArea(const View& image, int64_t width, int64_t height, uint8_t* out) {
+  const Spans columns = makeSpans(image.width, width);
+  const Spans rows = makeSpans(image.height, height);
+  const size_t stride = static_cast<size_t>(width) * 4;
+  std::vector<uint64_t> across(stride);  // one source row resampled to the target width
+  std::vector<uint64_t> sum(stride);
+  int64_t acrossRow = -1;
+  // Every target pixel weighs source * source height units of colour.
+  const uint64_t total = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height);
+
+  for (int64_t ty = 0; ty < height; ++ty) {
+    std::fill(sum.begin(), sum.end(), 0);
+    const size_t ty0 = rows.offset[static_cast<size_t>(ty)];
+    const size_t ty1 = rows.offset[static_cast<size_t>(ty) + 1];
+    for (size_t k = ty0; k < ty1; ++k) {
+      const int64_t sy = rows.first[static_cast<size_t>(ty)] + static_cast<int64_t>(k - ty0);
+      if (sy != acrossRow) {
+        // Consecutive target rows share at most their boundary row when
+        // shrinking (and many rows when enlarging), so one cached row
+        // avoids resampling it twice.
+        const uint8_t* row = image.pixels + sy * image.rowBytes;
+        for (int64_t tx = 0; tx < width; ++tx) {
+          const size_t w0 = columns.offset[static_cast<size_t>(tx)];
+          const size_t w1 = columns.offset[static_cast<size_t>(tx) + 1];
+          const uint8_t* p = row + columns.first[static_cast<size_t>(tx)] * 4;
+          uint64_t r = 0, g = 0, b = 0, a = 0;
+          for (size_t w = w0; w < w1; ++w, p += 4) {
+            const std::array<uint32_t, 4> px = readPixel(p, image.order, image.alpha);
+            const uint64_t weight = columns.weights[w];
+            r += weight * px[0];
+            g += weight * px[1];
+            b += weight * px[2];
+            a += weight * px[3];
+          }
+          uint64_t* cell = &across[static_cast<size_t>(tx) * 4];
+          cell[0] = r;
+          cell[1] = g;
+          cell[2] = b;
+          cell[3] = a;
+        }
+        acrossRow = sy;
+      }
+      const uint64_t weight = rows.weights[k];
+      for (size_t i = 0; i < stride; ++i) sum[i] += weight * across[i];
+    }
+    uint8_t* target = out + static_cast<size_t>(ty) * stride;
+    for (size_t i = 0; i < stride; ++i) {
+      target[i] = static_cast<uint8_t>((sum[i] + total / 2) / total);
+    }
+  }
+}
+
+}  // namespace
+
+bool isValid(const View& image) {
+  int64_t rowMin = 0;
+  int64_t bytes = 0;
+  return image.pixels != nullptr && image.width >= 1 && image.height >= 1 &&
+         product(image.width, 4, rowMin) && image.rowBytes >= rowMin &&
+         product(image.rowBytes, image.height, bytes) && bytes <= maxBytes;
+}
+
+std::optional<std::vector<uint8_t>> drawRGBA(const View& image, int64_t width, int64_t height) {
+  if (!isValid(image) || width < 1 || height < 1) return std::nullopt;
+  int64_t pixels = 0;
+  int64_t unitsAcross = 0;
+  int64_t unitsDown = 0;
+  // The span arithmetic multiplies target and source sizes.
+  if (!product(width, height, pixels) || pixels > maxBytes / 4 ||
+      !product(width, image.width, unitsAcross) || !product(height, image.height, unitsDown)) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(pixels) * 4);
+  if (width == image.width && height == image.height) {
+    copyExact(image, out.data());
+  } else {
+    scaleByArea(image, width, height, out.data());
+  }
+  return out;
+}
+
+}  // namespace tracemark::Image
