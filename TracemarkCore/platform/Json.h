@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -122,9 +124,10 @@ Result<T> decode(std::string_view bytes, const DecodeOptions& options) {
 // first read then fails with "expected an object".
 class ObjectReader {
  public:
-  ObjectReader(const Tree& value, const DecodeOptions& options)
-      : value_(value), options_(options) {
-    if (!value.is_object()) error_ = Error{"", std::string("expected an object, found ") + typeName(value)};
+  ObjectReader(const Tree& value, const DecodeOptions& options) : value_(value), options_(options) {
+    if (!value.is_object()) {
+      error_ = Error{"", std::string("expected an object, found ") + typeName(value)};
+    }
   }
 
   // The member under `key` when present (null included); nullptr otherwise.
@@ -317,7 +320,8 @@ struct Codec<Size> {
 template <>
 struct Codec<Rect> {
   static Tree encode(const Rect& r, const EncodeOptions& options) {
-    return Tree::array({Codec<Point>::encode(r.origin, options), Codec<Size>::encode(r.size, options)});
+    return Tree::array(
+        {Codec<Point>::encode(r.origin, options), Codec<Size>::encode(r.size, options)});
   }
   static Result<Rect> decode(const Tree& value, const DecodeOptions& options);
 };
@@ -361,6 +365,29 @@ struct Codec<std::vector<T>> {
       }
       out.push_back(std::move(item).value());
       ++index;
+    }
+    return out;
+  }
+};
+
+// Objects keyed by text, as for settings and tables keyed by name. Written in
+// the map's order (unless keys are sorted); a member failure names its key.
+// Keys the comparator finds equal keep the later value, as repeated keys do.
+template <class T, class Cmp, class Alloc>
+struct Codec<std::map<std::string, T, Cmp, Alloc>> {
+  using Map = std::map<std::string, T, Cmp, Alloc>;
+  static Tree encode(const Map& values, const EncodeOptions& options) {
+    Tree object = Tree::object();
+    for (const auto& [key, v] : values) object[key] = Codec<T>::encode(v, options);
+    return object;
+  }
+  static Result<Map> decode(const Tree& value, const DecodeOptions& options) {
+    if (!value.is_object()) return detail::typeMismatch("an object", value);
+    Map out;
+    for (const auto& [key, member] : value.template get_ref<const Tree::object_t&>()) {
+      Result<T> item = Codec<T>::decode(member, options);
+      if (!item.ok()) return Error{joinPath(key, item.error().path), item.error().message};
+      out.insert_or_assign(key, std::move(item).value());
     }
     return out;
   }

@@ -1,0 +1,573 @@
+#include "TracemarkCore/platform/Json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "TracemarkCore/platform/Numbers.h"
+
+namespace tracemark::Json {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `p` (RFC 3629: no overlongs, no
+// encoded surrogates, nothing above U+10FFFF), or 0 when it is ill-formed.
+size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<size_t>(end - p) < length) return 0;
+  if (p[1] < lo || p[1] > hi) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+// Offset of the first ill-formed UTF-8 byte, or absent when `text` is valid.
+std::optional<size_t> firstInvalidUtf8(std::string_view text) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  for (const unsigned char* p = begin; p < end;) {
+    const size_t n = utf8SequenceLength(p, end);
+    if (n == 0) return static_cast<size_t>(p - begin);
+    p += n;
+  }
+  return std::nullopt;
+}
+
+// Offset of the first bracket that opens a level deeper than maxDepth. A flat
+// scan, so that hostile nesting is refused before any parser sees it. It
+// follows strings and escapes as valid JSON has them; text that confuses it
+// is malformed and the parser refuses it anyway.
+std::optional<size_t> tooDeepAt(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > maxDepth) return i;
+        break;
+      case ']':
+      case '}':
+        --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+// Bytes that a string copies unchanged (printable ASCII other than '"' and
+// '\'); '/' is decided by the options.
+constexpr std::array<bool, 256> plainBytes() {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}
+
+// 2^54: above it doubles print in exponential form, like the platform's
+// shortest description (below it every integer still reads exactly).
+constexpr double exponentialAbove = 18014398509481984.0;
+
+class Writer {
+ public:
+  Writer(std::string& out, const EncodeOptions& options) : out_(out), options_(options) {}
+
+  // Writes `value`; on failure error() says where, as a path from the root.
+  bool value(const Tree& value, int depth) {
+    switch (value.type()) {
+      case Tree::value_t::null:
+        out_.append("null");
+        return true;
+      case Tree::value_t::boolean:
+        out_.append(*value.get_ptr<const Tree::boolean_t*>() ? "true" : "false");
+        return true;
+      case Tree::value_t::number_integer:
+        integer(*value.get_ptr<const Tree::number_integer_t*>());
+        return true;
+      case Tree::value_t::number_unsigned:
+        integer(*value.get_ptr<const Tree::number_unsigned_t*>());
+        return true;
+      case Tree::value_t::number_float:
+        return number(*value.get_ptr<const Tree::number_float_t*>());
+      case Tree::value_t::string:
+        if (!string(*value.get_ptr<const Tree::string_t*>())) {
+          return fail("invalid UTF-8 in string");
+        }
+        return true;
+      case Tree::value_t::array:
+        return array(*value.get_ptr<const Tree::array_t*>(), depth + 1);
+      case Tree::value_t::object:
+        return object(*value.get_ptr<const Tree::object_t*>(), depth + 1);
+      case Tree::value_t::binary:
+      case Tree::value_t::discarded:
+        break;
+    }
+    return fail(std::string("cannot encode a ") + typeName(value) + " value");
+  }
+
+  Error takeError() { return std::move(error_); }
+
+ private:
+  bool fail(std::string message) {
+    error_ = Error{"", std::move(message)};
+    return false;
+  }
+
+  // Prefixes the path of a failure inside a container with the member's place.
+  bool failInside(std::string_view segment) {
+    error_.path = joinPath(segment, error_.path);
+    return false;
+  }
+
+  void newline(int depth) {
+    out_.push_back('\n');
+    out_.append(static_cast<size_t>(depth) * 2, ' ');
+  }
+
+  bool array(const Tree::array_t& elements, int depth) {
+    if (depth > maxDepth) return fail("nesting too deep");
+    if (elements.empty()) {
+      out_.append("[]");
+      return true;
+    }
+    out_.push_back('[');
+    for (size_t i = 0; i < elements.size(); ++i) {
+      if (i > 0) out_.push_back(',');
+      if (options_.pretty) newline(depth);
+      if (!value(elements[i], depth)) return failInside(indexPath(i));
+    }
+    if (options_.pretty) newline(depth - 1);
+    out_.push_back(']');
+    return true;
+  }
+
+  bool object(const Tree::object_t& members, int depth) {
+    if (depth > maxDepth) return fail("nesting too deep");
+    if (members.empty()) {
+      out_.append("{}");
+      return true;
+    }
+    if (!options_.sortedKeys) {
+      bool first = true;
+      for (const auto& member : members) {
+        if (!this->member(member, depth, first)) return false;
+        first = false;
+      }
+    } else {
+      std::vector<const Tree::object_t::value_type*> order;
+      order.reserve(members.size());
+      for (const auto& member : members) order.push_back(&member);
+      // std::string compares its chars as unsigned bytes, so this is UTF-8 order.
+      std::sort(order.begin(), order.end(),
+                [](const auto* a, const auto* b) { return a->first < b->first; });
+      bool first = true;
+      for (const auto* member : order) {
+        if (!this->member(*member, depth, first)) return false;
+        first = false;
+      }
+    }
+    if (options_.pretty) newline(depth - 1);
+    out_.push_back('}');
+    return true;
+  }
+
+  bool member(const Tree::object_t::value_type& member, int depth, bool first) {
+    out_.push_back(first ? '{' : ',');
+    if (options_.pretty) newline(depth);
+    if (!string(member.first)) return fail("invalid UTF-8 in key");
+    out_.append(options_.pretty ? " : " : ":");
+    if (!value(member.second, depth)) return failInside(member.first);
+    return true;
+  }
+
+  template <class Int>
+  void integer(Int v) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out_.append(buffer, result.ptr);
+  }
+
+  bool number(double v) {
+    if (!std::isfinite(v)) {
+      if (!options_.nonFinite) return fail("cannot encode a non-finite number");
+      const NonFiniteStrings& s = *options_.nonFinite;
+      const std::string& text =
+          std::isnan(v) ? s.nan : (v > 0 ? s.positiveInfinity : s.negativeInfinity);
+      return string(text) || fail("invalid UTF-8 in string");
+    }
+    // The shortest digits that read back as `v`, as d.ddde[+-]XX.
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    if (exponent < -4 || std::fabs(v) > exponentialAbove) {
+      out_.append(text);
+      return true;
+    }
+    // Decimal form: the same digits, the point moved, no trailing ".0".
+    std::string_view mantissa = text.substr(0, e);
+    const bool negative = mantissa.front() == '-';
+    if (negative) {
+      out_.push_back('-');
+      mantissa.remove_prefix(1);
+    }
+    char digits[20];
+    size_t count = 0;
+    for (char c : mantissa) {
+      if (c != '.') digits[count++] = c;
+    }
+    if (exponent < 0) {
+      out_.append("0.");
+      out_.append(static_cast<size_t>(-exponent - 1), '0');
+      out_.append(digits, count);
+      return true;
+    }
+    const size_t whole = static_cast<size_t>(exponent) + 1;
+    if (count <= whole) {
+      out_.append(digits, count);
+      out_.append(whole - count, '0');
+    } else {
+      out_.append(digits, whole);
+      out_.push_back('.');
+      out_.append(digits + whole, count - whole);
+    }
+    return true;
+  }
+
+  // Appends `text` quoted and escaped; false (with partial output) when it is
+  // not valid UTF-8.
+  bool string(std::string_view text) {
+    static constexpr std::array<bool, 256> plain = plainBytes();
+    const bool escapeSlashes = options_.escapeSlashes;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    const auto* run = p;
+    out_.push_back('"');
+    while (p < end) {
+      const unsigned char c = *p;
+      if (plain[c] && !(c == '/' && escapeSlashes)) {
+        ++p;
+        continue;
+      }
+      if (c >= 0x80) {
+        const size_t n = utf8SequenceLength(p, end);
+        if (n == 0) return false;
+        p += n;
+        continue;
+      }
+      out_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+      escape(c);
+      run = ++p;
+    }
+    out_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    out_.push_back('"');
+    return true;
+  }
+
+  void escape(unsigned char c) {
+    switch (c) {
+      case '"':
+        out_.append("\\\"");
+        return;
+      case '\\':
+        out_.append("\\\\");
+        return;
+      case '/':
+        out_.append("\\/");
+        return;
+      case '\b':
+        out_.append("\\b");
+        return;
+      case '\f':
+        out_.append("\\f");
+        return;
+      case '\n':
+        out_.append("\\n");
+        return;
+      case '\r':
+        out_.append("\\r");
+        return;
+      case '\t':
+        out_.append("\\t");
+        return;
+      default: {
+        static constexpr char hex[] = "0123456789abcdef";
+        const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        out_.append(code, sizeof code);
+      }
+    }
+  }
+
+  std::string& out_;
+  const EncodeOptions& options_;
+  Error error_;
+};
+
+}  // namespace
+
+Result<Tree> parse(std::string_view bytes) {
+  if (const auto at = tooDeepAt(bytes)) {
+    return Error{"", "nesting deeper than " + std::to_string(maxDepth) + " levels at byte " +
+                         std::to_string(*at)};
+  }
+  try {
+    return Tree::parse(bytes.begin(), bytes.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    // Name the more useful cause: bad bytes anywhere, else the syntax.
+    if (const auto bad = firstInvalidUtf8(bytes)) {
+      return Error{"", "invalid UTF-8 at byte " + std::to_string(*bad)};
+    }
+    const size_t at = e.byte > 0 ? e.byte - 1 : 0;
+    return Error{"", "malformed JSON at byte " + std::to_string(at)};
+  } catch (const nlohmann::json::exception&) {
+    // Numbers beyond the double range.
+    return Error{"", "number out of range"};
+  }
+}
+
+Result<std::string> write(const Tree& tree, const EncodeOptions& options) {
+  std::string out;
+  out.reserve(4096);
+  Writer writer(out, options);
+  if (!writer.value(tree, 0)) return writer.takeError();
+  return out;
+}
+
+const char* typeName(const Tree& value) {
+  switch (value.type()) {
+    case Tree::value_t::object:
+      return "object";
+    case Tree::value_t::array:
+      return "array";
+    case Tree::value_t::string:
+      return "string";
+    case Tree::value_t::number_integer:
+    case Tree::value_t::number_unsigned:
+    case Tree::value_t::number_float:
+      return "number";
+    case Tree::value_t::boolean:
+      return "boolean";
+    case Tree::value_t::null:
+      return "null";
+    case Tree::value_t::binary:
+      return "binary";
+    case Tree::value_t::discarded:
+      break;
+  }
+  return "discarded";
+}
+
+std::string joinPath(std::string_view parent, std::string_view child) {
+  std::string path(parent);
+  if (!parent.empty() && !child.empty() && child.front() != '[') path.push_back('.');
+  path.append(child);
+  return path;
+}
+
+std::string indexPath(size_t index) { return "[" + std::to_string(index) + "]"; }
+
+namespace detail {
+
+Error typeMismatch(const char* expected, const Tree& found) {
+  return Error{"", std::string("expected ") + expected + ", found " + typeName(found)};
+}
+
+Result<double> decodeDouble(const Tree& value, const DecodeOptions& options) {
+  switch (value.type()) {
+    case Tree::value_t::number_float:
+      return *value.get_ptr<const Tree::number_float_t*>();
+    case Tree::value_t::number_integer:
+      return static_cast<double>(*value.get_ptr<const Tree::number_integer_t*>());
+    case Tree::value_t::number_unsigned:
+      return static_cast<double>(*value.get_ptr<const Tree::number_unsigned_t*>());
+    case Tree::value_t::string:
+      if (options.nonFinite) {
+        const std::string& text = *value.get_ptr<const Tree::string_t*>();
+        const NonFiniteStrings& s = *options.nonFinite;
+        if (text == s.positiveInfinity) return std::numeric_limits<double>::infinity();
+        if (text == s.negativeInfinity) return -std::numeric_limits<double>::infinity();
+        if (text == s.nan) return std::numeric_limits<double>::quiet_NaN();
+      }
+      break;
+    default:
+      break;
+  }
+  return typeMismatch("a number", value);
+}
+
+namespace {
+
+// A double that must be whole to stand for an integer field.
+Error notWhole(double v) {
+  return std::isfinite(v) && std::trunc(v) != v ? Error{"", "expected a whole number"}
+                                                : Error{"", "number out of range"};
+}
+
+}  // namespace
+
+Result<int64_t> decodeInt64(const Tree& value) {
+  switch (value.type()) {
+    case Tree::value_t::number_integer:
+      return *value.get_ptr<const Tree::number_integer_t*>();
+    case Tree::value_t::number_unsigned: {
+      const uint64_t v = *value.get_ptr<const Tree::number_unsigned_t*>();
+      if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        return Error{"", "number out of range"};
+      }
+      return static_cast<int64_t>(v);
+    }
+    case Tree::value_t::number_float: {
+      const double v = *value.get_ptr<const Tree::number_float_t*>();
+      if (const auto exact = Numbers::exactInt64(v)) return *exact;
+      return notWhole(v);
+    }
+    default:
+      return typeMismatch("a number", value);
+  }
+}
+
+Result<uint64_t> decodeUInt64(const Tree& value) {
+  switch (value.type()) {
+    case Tree::value_t::number_unsigned:
+      return *value.get_ptr<const Tree::number_unsigned_t*>();
+    case Tree::value_t::number_integer: {
+      const int64_t v = *value.get_ptr<const Tree::number_integer_t*>();
+      if (v < 0) return Error{"", "number out of range"};
+      return static_cast<uint64_t>(v);
+    }
+    case Tree::value_t::number_float: {
+      const double v = *value.get_ptr<const Tree::number_float_t*>();
+      // 2^64 is the first double past the range; -0.0 reads as 0.
+      if (std::isfinite(v) && std::trunc(v) == v && v > -1 && v < 18446744073709551616.0) {
+        return static_cast<uint64_t>(v);
+      }
+      return notWhole(v);
+    }
+    default:
+      return typeMismatch("a number", value);
+  }
+}
+
+Result<Date> decodeDate(const Tree& value, const DecodeOptions& options) {
+  if (options.dates == DateStrategy::iso8601) {
+    if (!value.is_string()) return typeMismatch("an ISO 8601 date string", value);
+    if (auto date = DateFormat::parseIso8601(*value.get_ptr<const Tree::string_t*>())) {
+      return *date;
+    }
+    return Error{"", "expected an ISO 8601 date"};
+  }
+  Result<double> number = decodeDouble(value, options);
+  if (!number.ok()) return number.error();
+  switch (options.dates) {
+    case DateStrategy::secondsSince1970:
+      return Date::fromUnixSeconds(*number);
+    case DateStrategy::millisecondsSince1970:
+      return Date::fromUnixSeconds(*number / 1000.0);
+    default:
+      return Date{*number};
+  }
+}
+
+Tree encodeDate(Date date, const EncodeOptions& options) {
+  switch (options.dates) {
+    case DateStrategy::iso8601:
+      if (auto text = DateFormat::iso8601(date)) return *text;
+      return std::numeric_limits<double>::quiet_NaN();
+    case DateStrategy::secondsSince1970:
+      return date.unixSeconds();
+    case DateStrategy::millisecondsSince1970:
+      return date.unixSeconds() * 1000.0;
+    case DateStrategy::referenceSeconds:
+      break;
+  }
+  return date.secondsSinceReference;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The first two elements of an array as numbers; extra elements are ignored.
+Result<std::pair<double, double>> decodePair(const Tree& value, const DecodeOptions& options) {
+  if (!value.is_array()) return detail::typeMismatch("an array", value);
+  if (value.size() < 2) {
+    return Error{"", "expected 2 numbers, found " + std::to_string(value.size())};
+  }
+  double both[2];
+  for (size_t i = 0; i < 2; ++i) {
+    Result<double> n = detail::decodeDouble(value[i], options);
+    if (!n.ok()) return Error{indexPath(i), n.error().message};
+    both[i] = *n;
+  }
+  return std::make_pair(both[0], both[1]);
+}
+
+}  // namespace
+
+Result<Point> Codec<Point>::decode(const Tree& value, const DecodeOptions& options) {
+  Result<std::pair<double, double>> pair = decodePair(value, options);
+  if (!pair.ok()) return pair.error();
+  return Point{pair->first, pair->second};
+}
+
+Result<Size> Codec<Size>::decode(const Tree& value, const DecodeOptions& options) {
+  Result<std::pair<double, double>> pair = decodePair(value, options);
+  if (!pair.ok()) return pair.error();
+  return Size{pair->first, pair->second};
+}
+
+Result<Rect> Codec<Rect>::decode(const Tree& value, const DecodeOptions& options) {
+  if (!value.is_array()) return detail::typeMismatch("an array", value);
+  if (value.size() < 2) {
+    return Error{
+        "", "expected an origin and a size, found " + std::to_string(value.size()) + " elements"};
+  }
+  Result<Point> origin = Codec<Point>::decode(value[0], options);
+  if (!origin.ok()) return Error{joinPath("[0]", origin.error().path), origin.error().message};
+  Result<Size> size = Codec<Size>::decode(value[1], options);
+  if (!size.ok()) return Error{joinPath("[1]", size.error().path), size.error().message};
+  return Rect{*origin, *size};
+}
+
+Result<Uuid> Codec<Uuid>::decode(const Tree& value, const DecodeOptions&) {
+  if (!value.is_string()) return detail::typeMismatch("a UUID string", value);
+  if (auto id = Uuid::parse(*value.get_ptr<const Tree::string_t*>())) return *id;
+  return Error{"", "expected a UUID"};
+}
+
+}  // namespace tracemark::Json

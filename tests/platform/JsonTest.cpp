@@ -1,0 +1,518 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TracemarkCore/platform/Json.h"
+
+namespace tracemark {
+namespace {
+
+using Json::Tree;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Trees for the writer come from nlohmann's own parser, so that a fault in
+// ours cannot hide one in the writer.
+Tree tree(std::string_view text) { return Tree::parse(text); }
+
+Json::EncodeOptions encodeOptions(bool pretty, bool sorted, bool escapeSlashes) {
+  Json::EncodeOptions options;
+  options.pretty = pretty;
+  options.sortedKeys = sorted;
+  options.escapeSlashes = escapeSlashes;
+  return options;
+}
+
+TEST(JsonWriteTest, FormattingOptionsGiveExactBytes) {
+  const Tree doc = tree(R"({"b":1,"a":[1,true,null,{}],"c":{"z":[],"y":"x/y"}})");
+  struct Case {
+    const char* name;
+    bool pretty, sorted, escapeSlashes;
+    const char* expected;
+  } cases[] = {
+      {"compact, given order, slashes escaped", false, false, true,
+       R"({"b":1,"a":[1,true,null,{}],"c":{"z":[],"y":"x\/y"}})"},
+      {"compact, sorted at every level", false, true, true,
+       R"({"a":[1,true,null,{}],"b":1,"c":{"y":"x\/y","z":[]}})"},
+      {"plain slashes", false, false, false,
+       R"({"b":1,"a":[1,true,null,{}],"c":{"z":[],"y":"x/y"}})"},
+      {"pretty, sorted", true, true, true,
+       "{\n"
+       "  \"a\" : [\n"
+       "    1,\n"
+       "    true,\n"
+       "    null,\n"
+       "    {}\n"
+       "  ],\n"
+       "  \"b\" : 1,\n"
+       "  \"c\" : {\n"
+       "    \"y\" : \"x\\/y\",\n"
+       "    \"z\" : []\n"
+       "  }\n"
+       "}"},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> out = Json::write(doc, encodeOptions(c.pretty, c.sorted, c.escapeSlashes));
+    ASSERT_TRUE(out.ok()) << c.name;
+    EXPECT_EQ(*out, c.expected) << c.name;
+  }
+  // A lone value is a document too.
+  EXPECT_EQ(*Json::write(Tree("a/b"), encodeOptions(true, true, true)), "\"a\\/b\"");
+  EXPECT_EQ(*Json::write(Tree::array(), encodeOptions(true, false, true)), "[]");
+}
+
+TEST(JsonWriteTest, SortedKeysFollowUtf8BytesNotUtf16Units) {
+  // U+FF5E sorts before U+1F600 by UTF-8 bytes (EF.. < F0..), after it by UTF-16
+  // units (FF5E > D83D); upper case sorts before lower case, a prefix first.
+  const Tree doc =
+      tree("{\"\xF0\x9F\x98\x80\":1,\"\xEF\xBD\x9E\":2,\"z\":3,\"ab\":4,\"a\":5,\"Z\":6}");
+  EXPECT_EQ(*Json::write(doc, encodeOptions(false, true, true)),
+            "{\"Z\":6,\"a\":5,\"ab\":4,\"z\":3,\"\xEF\xBD\x9E\":2,\"\xF0\x9F\x98\x80\":1}");
+}
+
+TEST(JsonWriteTest, StringsEscapeOnlyWhatJsonRequires) {
+  const Tree text = std::string("q\" b\\ \b\f\n\r\t \x01\x1F\x7F \xC3\xA9 \xE2\x80\xA8", 22);
+  EXPECT_EQ(*Json::write(text, {}),
+            "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f\x7F \xC3\xA9 \xE2\x80\xA8\"");
+  const Tree withNul = std::string("a\0b", 3);
+  EXPECT_EQ(*Json::write(withNul, {}), "\"a\\u0000b\"");
+}
+
+TEST(JsonWriteTest, NumbersPrintInShortestRoundTripForm) {
+  struct Case {
+    Tree value;
+    const char* expected;
+  } cases[] = {
+      {1.0, "1"},
+      {100000.0, "100000"},
+      {0.0001, "0.0001"},
+      {0.00012, "0.00012"},
+      {1e-05, "1e-05"},
+      {-0.0, "-0"},
+      {0.0, "0"},
+      {0.1, "0.1"},
+      {-2.25, "-2.25"},
+      {123456.789, "123456.789"},
+      {1e20, "1e+20"},
+      {18014398509481984.0, "18014398509481984"},  // 2^54, the last decimal one
+      {36028797018963968.0, "3.602879701896397e+16"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {Tree(std::numeric_limits<int64_t>::min()), "-9223372036854775808"},
+      {Tree(std::numeric_limits<uint64_t>::max()), "18446744073709551615"},
+      {Tree(int64_t{-7}), "-7"},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> out = Json::write(c.value, {});
+    ASSERT_TRUE(out.ok()) << c.expected;
+    EXPECT_EQ(*out, c.expected);
+  }
+}
+
+TEST(JsonWriteTest, NonFiniteNumbersFailUnlessSubstituted) {
+  const Tree doc = Tree::object({{"a", Tree::array({1, kInf})}, {"b", -kInf}, {"c", kNaN}});
+  Result<std::string> refused = Json::write(doc, {});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().path, "a[1]");
+  EXPECT_EQ(refused.error().message, "cannot encode a non-finite number");
+
+  Json::EncodeOptions options;
+  options.nonFinite = Json::NonFiniteStrings{"+Inf", "-Inf", "NaN"};
+  EXPECT_EQ(*Json::write(doc, options), R"({"a":[1,"+Inf"],"b":"-Inf","c":"NaN"})");
+}
+
+TEST(JsonWriteTest, InvalidUtf8IsAnErrorNamingThePlace) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"truncated two-byte", "a\xC3"},       {"lone continuation", "\x80"},
+      {"overlong slash", "\xC0\xAF"},        {"overlong three-byte", "\xE0\x80\xAF"},
+      {"encoded surrogate", "\xED\xA0\x80"}, {"above U+10FFFF", "\xF4\x90\x80\x80"},
+      {"truncated three-byte", "\xE2\x82"},  {"byte FF", "\xFF"},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> value = Json::write(Tree::array({"ok", c.bytes}), {});
+    ASSERT_FALSE(value.ok()) << c.name;
+    EXPECT_EQ(value.error().path, "[1]") << c.name;
+    EXPECT_EQ(value.error().message, "invalid UTF-8 in string") << c.name;
+    Tree object = Tree::object();
+    object["x"] = Tree::object({{c.bytes, 1}});
+    Result<std::string> key = Json::write(object, encodeOptions(false, true, true));
+    ASSERT_FALSE(key.ok()) << c.name;
+    EXPECT_EQ(key.error().path, "x") << c.name;
+    EXPECT_EQ(key.error().message, "invalid UTF-8 in key") << c.name;
+  }
+}
+
+TEST(JsonWriteTest, TreesDeeperThanTheParserAcceptsAreRefused) {
+  Tree deep = Tree::array();
+  for (int i = 0; i < 600; ++i) deep = Tree::array({std::move(deep)});
+  EXPECT_FALSE(Json::write(deep, {}).ok());
+}
+
+TEST(JsonParseTest, AcceptsAndRefusesWholeDocuments) {
+  const std::string deep512 = std::string(512, '[') + std::string(512, ']');
+  const std::string deep513 = std::string(513, '[') + std::string(513, ']');
+  const std::string deepObjects = [] {
+    std::string s;
+    for (int i = 0; i < 513; ++i) s += "{\"a\":";
+    return s + "1" + std::string(513, '}');
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+    const char* message;  // start of the error message
+  } cases[] = {
+      {"white space around", " \n{\"a\":[1,2]}\t ", true, ""},
+      {"lone scalar", "12", true, ""},
+      {"512 levels", deep512, true, ""},
+      {"513 levels", deep513, false, "nesting deeper than 512 levels"},
+      {"513 object levels", deepObjects, false, "nesting deeper than 512 levels"},
+      {"100000 open brackets", std::string(100000, '['), false, "nesting deeper than 512 levels"},
+      {"brackets inside a string do not nest", "\"" + std::string(100000, '[') + "\"", true, ""},
+      {"escaped quote keeps the string open", "[\"\\\"" + std::string(600, '[') + "\"]", true, ""},
+      {"empty", "", false, "malformed JSON"},
+      {"trailing garbage", "[1,2] x", false, "malformed JSON"},
+      {"second value", "{} {}", false, "malformed JSON"},
+      {"trailing comma", "{\"a\":1,}", false, "malformed JSON"},
+      {"unclosed", "[1", false, "malformed JSON"},
+      {"comment", "[1 /* no */]", false, "malformed JSON"},
+      {"raw control in string", "\"a\nb\"", false, "malformed JSON"},
+      {"number beyond double", "1e999", false, "number out of range"},
+      {"invalid UTF-8 in string", "[\"\xC3\"]", false, "invalid UTF-8"},
+      {"overlong in string", "\"\xC0\xAF\"", false, "invalid UTF-8"},
+      {"overlong three-byte", "\"\xE0\x80\xAF\"", false, "invalid UTF-8"},
+      {"encoded surrogate", "\"\xED\xA0\x80\"", false, "invalid UTF-8"},
+      {"above U+10FFFF", "\"\xF4\x90\x80\x80\"", false, "invalid UTF-8"},
+      {"invalid UTF-8 in key", "{\"\xFF\":1}", false, "invalid UTF-8"},
+      {"invalid UTF-8 after the value", "[1] \xC3", false, "invalid UTF-8"},
+      {"unpaired high surrogate escape", R"("\ud800")", false, "malformed JSON"},
+      {"high surrogate escape then text", R"("\ud800x")", false, "malformed JSON"},
+      {"unpaired low surrogate escape", R"("\udc00")", false, "malformed JSON"},
+      {"reversed surrogate pair", R"("\udc00\ud800")", false, "malformed JSON"},
+  };
+  for (const Case& c : cases) {
+    Result<Tree> result = Json::parse(c.text);
+    ASSERT_EQ(result.ok(), c.ok) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(result.error().message.rfind(c.message, 0), 0u)
+          << c.name << ": " << result.error().message;
+    }
+  }
+}
+
+TEST(JsonParseTest, KeepsValueKindsKeyOrderAndTheLaterOfRepeatedKeys) {
+  Result<Tree> doc = Json::parse(
+      R"({"z":1,"a":-1,"big":18446744073709551615,"f":1.0,"b":true,"z":"later","s":"\ud83d\ude00\u00e9"})");
+  ASSERT_TRUE(doc.ok());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : doc->items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "big", "f", "b", "s"}));
+  EXPECT_EQ((*doc)["z"], "later");
+  EXPECT_TRUE((*doc)["a"].is_number_integer());
+  EXPECT_TRUE((*doc)["big"].is_number_unsigned());
+  EXPECT_TRUE((*doc)["f"].is_number_float());
+  EXPECT_TRUE((*doc)["b"].is_boolean());
+  // A paired surrogate escape becomes one four-byte scalar.
+  EXPECT_EQ((*doc)["s"], "\xF0\x9F\x98\x80\xC3\xA9");
+}
+
+TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {
+  const char* texts[] = {
+      R"({"a":[1,-2,3.5,1e-05,1e+300,"x/y\n\u0001",null,true,false],"b":{"c":{}}})",
+      R"([18446744073709551615,-9223372036854775808,0.1,"\u00e9\ud83d\ude00"])",
+  };
+  for (const char* text : texts) {
+    const Tree original = tree(text);
+    for (bool pretty : {false, true}) {
+      for (bool escapeSlashes : {false, true}) {
+        Result<std::string> out =
+            Json::write(original, encodeOptions(pretty, false, escapeSlashes));
+        ASSERT_TRUE(out.ok());
+        Result<Tree> back = Json::parse(*out);
+        ASSERT_TRUE(back.ok()) << *out;
+        EXPECT_EQ(*back, original) << *out;
+      }
+    }
+  }
+}
+
+// ---- Typed reading --------------------------------------------------------------
+
+template <class T>
+Error decodeError(std::string_view text, const Json::DecodeOptions& options = {}) {
+  Result<T> result = Json::decode<T>(text, options);
+  EXPECT_FALSE(result.ok()) << text;
+  return result.ok() ? Error{} : result.error();
+}
+
+TEST(JsonDecodeTest, BooleansAndStringsAreNotNumbers) {
+  EXPECT_EQ(*Json::decode<bool>("true", {}), true);
+  EXPECT_EQ(decodeError<bool>("1").message, "expected a boolean, found number");
+  EXPECT_EQ(decodeError<bool>("0").message, "expected a boolean, found number");
+  EXPECT_EQ(decodeError<double>("true").message, "expected a number, found boolean");
+  EXPECT_EQ(decodeError<int>("\"2\"").message, "expected a number, found string");
+  EXPECT_EQ(decodeError<std::string>("2").message, "expected a string, found number");
+  EXPECT_EQ(decodeError<std::string>("null").message, "expected a string, found null");
+}
+
+TEST(JsonDecodeTest, IntegersMustBeWholeAndInRange) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> expected;
+    const char* message;
+  } cases[] = {
+      {"2", 2, ""},
+      {"2.0", 2, ""},
+      {"-0.0", 0, ""},
+      {"9223372036854775807", INT64_MAX, ""},
+      {"-9223372036854775808", INT64_MIN, ""},
+      {"-9.223372036854775808e18", INT64_MIN, ""},  // -2^63 as a double
+      {"1.5", std::nullopt, "expected a whole number"},
+      {"-0.5", std::nullopt, "expected a whole number"},
+      {"9223372036854775808", std::nullopt, "number out of range"},  // 2^63
+      {"9.223372036854775808e18", std::nullopt, "number out of range"},
+      {"9.3e18", std::nullopt, "number out of range"},
+      {"-9.3e18", std::nullopt, "number out of range"},
+  };
+  for (const Case& c : cases) {
+    Result<int64_t> result = Json::decode<int64_t>(c.text, {});
+    if (c.expected) {
+      ASSERT_TRUE(result.ok()) << c.text << ": " << result.error().message;
+      EXPECT_EQ(*result, *c.expected) << c.text;
+    } else {
+      ASSERT_FALSE(result.ok()) << c.text;
+      EXPECT_EQ(result.error().message, c.message) << c.text;
+    }
+  }
+  EXPECT_EQ(*Json::decode<int>("-2147483648", {}), INT32_MIN);
+  EXPECT_EQ(decodeError<int>("2147483648").message, "number out of range");
+  EXPECT_EQ(decodeError<uint8_t>("256").message, "number out of range");
+}
+
+TEST(JsonDecodeTest, UnsignedIntegersMustBeWholeAndInRange) {
+  struct Case {
+    const char* text;
+    std::optional<uint64_t> expected;
+  } cases[] = {
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709549568.0", 18446744073709549568ull},  // largest double below 2^64
+      {"3.0", 3},
+      {"-0.0", 0},
+      {"0", 0},
+      {"-1", std::nullopt},
+      {"1.8446744073709552e19", std::nullopt},  // 2^64
+      {"2.5", std::nullopt},
+      {"-1.0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Result<uint64_t> result = Json::decode<uint64_t>(c.text, {});
+    EXPECT_EQ(result.optional(), c.expected) << c.text;
+  }
+}
+
+TEST(JsonDecodeTest, DoublesReadEveryNumberAndAdmittedSubstitutes) {
+  EXPECT_EQ(*Json::decode<double>("3", {}), 3.0);
+  EXPECT_EQ(*Json::decode<double>("-3", {}), -3.0);
+  EXPECT_EQ(*Json::decode<double>("18446744073709551615", {}), 18446744073709551616.0);
+  EXPECT_EQ(*Json::decode<double>("0.1", {}), 0.1);
+  EXPECT_EQ(decodeError<double>("\"NaN\"").message, "expected a number, found string");
+
+  Json::DecodeOptions options;
+  options.nonFinite = Json::NonFiniteStrings{"+Inf", "-Inf", "NaN"};
+  EXPECT_EQ(*Json::decode<double>("\"+Inf\"", options), kInf);
+  EXPECT_EQ(*Json::decode<double>("\"-Inf\"", options), -kInf);
+  EXPECT_TRUE(std::isnan(*Json::decode<double>("\"NaN\"", options)));
+  EXPECT_EQ(decodeError<double>("\"nan\"", options).message, "expected a number, found string");
+}
+
+TEST(JsonDecodeTest, GeometryAndIdentifierForms) {
+  const Point p = *Json::decode<Point>("[1, 2.5, 99]", {});
+  EXPECT_EQ(p.x, 1);
+  EXPECT_EQ(p.y, 2.5);
+  const Size s = *Json::decode<Size>("[3, 4]", {});
+  EXPECT_EQ(s.width, 3);
+  EXPECT_EQ(s.height, 4);
+  // The rectangle keeps the origin and size it was given, negative width included.
+  const Rect r = *Json::decode<Rect>("[[1, 2], [-3, 4]]", {});
+  EXPECT_EQ(r.origin.x, 1);
+  EXPECT_EQ(r.origin.y, 2);
+  EXPECT_EQ(r.size.width, -3);
+  EXPECT_EQ(r.size.height, 4);
+  EXPECT_EQ(*Json::encode(Rect(1, 2, -3, 4.5), {}), "[[1,2],[-3,4.5]]");
+
+  struct Case {
+    const char* name;
+    Error error;
+  } failures[] = {
+      {"one number", decodeError<Point>("[1]")},
+      {"not an array", decodeError<Point>("{\"x\":1,\"y\":2}")},
+      {"text element", decodeError<Size>("[1,\"2\"]")},
+      {"short size", decodeError<Rect>("[[1,2],[3]]")},
+      {"bad origin element", decodeError<Rect>("[[1,null],[3,4]]")},
+      {"lone rectangle", decodeError<Rect>("[[1,2]]")},
+  };
+  const Error expected[] = {
+      {"", "expected 2 numbers, found 1"},
+      {"", "expected an array, found object"},
+      {"[1]", "expected a number, found string"},
+      {"[1]", "expected 2 numbers, found 1"},
+      {"[0][1]", "expected a number, found null"},
+      {"", "expected an origin and a size, found 1 elements"},
+  };
+  for (size_t i = 0; i < std::size(failures); ++i) {
+    EXPECT_EQ(failures[i].error.path, expected[i].path) << failures[i].name;
+    EXPECT_EQ(failures[i].error.message, expected[i].message) << failures[i].name;
+  }
+
+  const Uuid id = *Json::decode<Uuid>("\"e621e1f8-c36c-495a-93fc-0c247a3e6e5f\"", {});
+  EXPECT_EQ(*Json::encode(id, {}), "\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\"");
+  EXPECT_EQ(decodeError<Uuid>("\"E621E1F8C36C495A93FC0C247A3E6E5F\"").message, "expected a UUID");
+}
+
+// A small record that reads like the library's records do.
+struct Entry {
+  double tail = 0;
+  std::optional<std::string> name;
+};
+
+struct Doc {
+  std::vector<Entry> items;
+  std::map<std::string, int> counts;
+};
+
+}  // namespace
+
+template <>
+struct Json::Codec<Entry> {
+  static Tree encode(const Entry& e, const EncodeOptions& options) {
+    ObjectWriter w(options);
+    w.required("tail", e.tail);
+    w.optional("name", e.name);
+    return w.take();
+  }
+  static Result<Entry> decode(const Tree& value, const DecodeOptions& options) {
+    ObjectReader r(value, options);
+    Entry e;
+    r.required("tail", e.tail);
+    r.optional("name", e.name);
+    return r.finish(e);
+  }
+};
+
+template <>
+struct Json::Codec<Doc> {
+  static Tree encode(const Doc& d, const EncodeOptions& options) {
+    ObjectWriter w(options);
+    w.required("items", d.items);
+    w.required("counts", d.counts);
+    return w.take();
+  }
+  static Result<Doc> decode(const Tree& value, const DecodeOptions& options) {
+    ObjectReader r(value, options);
+    Doc d;
+    r.required("items", d.items);
+    r.required("counts", d.counts);
+    return r.finish(d);
+  }
+};
+
+namespace {
+
+TEST(JsonDecodeTest, RecordsReportTheFirstFailingKeyPath) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"nested element field",
+       R"({"items":[{"tail":1},{"tail":2},{"tail":3},{"tail":"x"},{"tail":true}],"counts":{}})",
+       "items[3].tail", "expected a number, found string"},
+      {"missing required key", R"({"items":[{"name":"a"}],"counts":{}})", "items[0].tail",
+       "missing key"},
+      {"null required key", R"({"items":[{"tail":null}],"counts":{}})", "items[0].tail",
+       "missing key"},
+      {"element not an object", R"({"items":[{"tail":1},[]],"counts":{}})", "items[1]",
+       "expected an object, found array"},
+      {"caller's order decides the first", R"({"counts":{"a":"x"},"items":"no"})", "items",
+       "expected an array, found string"},
+      {"map member", R"({"items":[],"counts":{"a":1,"b":2.5}})", "counts.b",
+       "expected a whole number"},
+      {"missing map", R"({"items":[]})", "counts", "missing key"},
+      {"not an object", "[]", "", "expected an object, found array"},
+  };
+  for (const Case& c : cases) {
+    Result<Doc> result = Json::decode<Doc>(c.text, {});
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().path, c.path) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+  }
+}
+
+TEST(JsonDecodeTest, RecordsIgnoreUnknownKeysAndRoundTrip) {
+  Result<Doc> doc = Json::decode<Doc>(
+      R"({"extra":[1],"items":[{"tail":2.0,"name":null,"more":1},{"tail":-1.5,"name":"b/c"}],"counts":{"z":1,"a":2}})",
+      {});
+  ASSERT_TRUE(doc.ok()) << doc.error().describe();
+  ASSERT_EQ(doc->items.size(), 2u);
+  EXPECT_EQ(doc->items[0].tail, 2.0);
+  EXPECT_FALSE(doc->items[0].name.has_value());
+  EXPECT_EQ(doc->items[1].name, "b/c");
+  EXPECT_EQ(doc->counts, (std::map<std::string, int>{{"a", 2}, {"z", 1}}));
+  // The absent name leaves no key; the map writes in its own order.
+  EXPECT_EQ(*Json::encode(*doc, {}),
+            R"({"items":[{"tail":2},{"tail":-1.5,"name":"b\/c"}],"counts":{"a":2,"z":1}})");
+}
+
+TEST(JsonDecodeTest, OptionalsInArraysReadNullAsAbsent) {
+  using List = std::vector<std::optional<int>>;
+  EXPECT_EQ(*Json::decode<List>("[1,null,3]", {}), (List{1, std::nullopt, 3}));
+  EXPECT_EQ(*Json::encode(List{1, std::nullopt}, {}), "[1,null]");
+  const Error error = decodeError<List>("[1,null,\"x\"]");
+  EXPECT_EQ(error.path, "[2]");
+}
+
+TEST(JsonDecodeTest, DatesTravelInTheCallersStrategy) {
+  struct Case {
+    Json::DateStrategy strategy;
+    const char* text;
+  } cases[] = {
+      {Json::DateStrategy::referenceSeconds, "-978307199.5"},
+      {Json::DateStrategy::secondsSince1970, "0.5"},
+      {Json::DateStrategy::millisecondsSince1970, "500"},
+      {Json::DateStrategy::iso8601, "\"1970-01-01T00:00:00Z\""},
+  };
+  const Date date = Date::fromUnixSeconds(0.5);
+  for (const Case& c : cases) {
+    Json::EncodeOptions encode;
+    encode.dates = c.strategy;
+    EXPECT_EQ(*Json::encode(date, encode), c.text);
+    Json::DecodeOptions decode;
+    decode.dates = c.strategy;
+    Result<Date> back = Json::decode<Date>(c.text, decode);
+    ASSERT_TRUE(back.ok()) << c.text;
+    // ISO 8601 keeps whole seconds only.
+    const double expected = c.strategy == Json::DateStrategy::iso8601 ? 0 : 0.5;
+    EXPECT_EQ(back->unixSeconds(), expected) << c.text;
+  }
+  Json::DecodeOptions iso;
+  iso.dates = Json::DateStrategy::iso8601;
+  EXPECT_EQ(decodeError<Date>("0", iso).message, "expected an ISO 8601 date string, found number");
+  EXPECT_EQ(decodeError<Date>("\"1970-01-01\"", iso).message, "expected an ISO 8601 date");
+  // A date with no four-digit year cannot be written as text.
+  Json::EncodeOptions isoOut;
+  isoOut.dates = Json::DateStrategy::iso8601;
+  EXPECT_FALSE(Json::encode(Date::fromUnixSeconds(253402300800.0), isoOut).ok());
+}
+
+}  // namespace
+}  // namespace tracemark
