@@ -42,15 +42,32 @@ bool overlapAlongX(const Extent& a, const Extent& b) {
   return a.maxX > b.minX + neighbourSlack && b.maxX > a.minX + neighbourSlack;
 }
 
+// Every rectangle's nearest neighbour below. Candidates are visited in order
+// of their minimum y, from the first lying more than the slack below: gaps
+// never shrink along that order, so the scan stops at the first gap larger
+// than the best. Equal gaps still go to the lowest index, as in a plain
+// scan of every pair. A NaN minimum y can be no one's neighbour.
 std::vector<Neighbour> neighbours(const std::vector<Extent>& rects) {
+  std::vector<size_t> byTop;
+  byTop.reserve(rects.size());
+  for (size_t j = 0; j < rects.size(); ++j) {
+    if (!std::isnan(rects[j].minY)) byTop.push_back(j);
+  }
+  std::stable_sort(byTop.begin(), byTop.end(),
+                   [&](size_t a, size_t b) { return rects[a].minY < rects[b].minY; });
   std::vector<Neighbour> result;
   for (size_t i = 0; i < rects.size(); ++i) {
+    const Extent& upper = rects[i];
+    const auto below = [&](size_t j) { return rects[j].minY - upper.maxY > neighbourSlack; };
+    auto first =
+        std::partition_point(byTop.begin(), byTop.end(), [&](size_t j) { return !below(j); });
     std::optional<Neighbour> nearest;
-    for (size_t j = 0; j < rects.size(); ++j) {
-      if (j == i || !overlapAlongX(rects[i], rects[j])) continue;
-      const double gap = rects[j].minY - rects[i].maxY;
-      if (!(gap > neighbourSlack)) continue;
-      if (!nearest || gap < nearest->gap) nearest = Neighbour{i, j, gap};
+    for (auto it = first; it != byTop.end(); ++it) {
+      const size_t j = *it;
+      const double gap = rects[j].minY - upper.maxY;
+      if (nearest && gap > nearest->gap) break;
+      if (j == i || !overlapAlongX(upper, rects[j])) continue;
+      if (!nearest || gap < nearest->gap || j < nearest->lower) nearest = Neighbour{i, j, gap};
     }
     if (nearest) result.push_back(*nearest);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -67,8 +68,51 @@ TEST(ShotAlignTest, NeighbourGapsAreStrictAboutHalfAPoint) {
        {Rect(0, 0, 10, 10), Rect(0, 30, 10, 10), Rect(0, 20, 10, 10), Rect(0, 20, 10, 5)},
        {{0, 2, 10}, {3, 1, 5}}},
       {"above is no neighbour", {Rect(0, 20, 10, 10), Rect(0, 0, 10, 10)}, {{1, 0, 10}}},
+      // 2^54 - 2 and 2^54 - 4, both less -3, round to the same gap 2^54: the
+      // first in order wins although the other lies higher.
+      {"gaps equal after rounding go to the first",
+       {Rect(0, -13, 10, 10), Rect(0, std::ldexp(1.0, 54) - 2, 10, 10),
+        Rect(0, std::ldexp(1.0, 54) - 4, 10, 10)},
+       {{0, 1, std::ldexp(1.0, 54)}}},
   };
   for (const Case& c : cases) EXPECT_EQ(ShotAlign::neighbourGaps(c.rects), c.expected) << c.name;
+}
+
+// The rule read literally: every pair, the smallest gap, the first on ties.
+std::vector<Neighbour> neighboursByEveryPair(const std::vector<Rect>& rects) {
+  std::vector<Neighbour> result;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    std::optional<Neighbour> nearest;
+    for (size_t j = 0; j < rects.size(); ++j) {
+      const Rect& a = rects[i];
+      const Rect& b = rects[j];
+      if (j == i || !(a.maxX() > b.minX() + 0.5 && b.maxX() > a.minX() + 0.5)) continue;
+      const double gap = b.minY() - a.maxY();
+      if (gap > 0.5 && (!nearest || gap < nearest->gap)) nearest = Neighbour{i, j, gap};
+    }
+    if (nearest) result.push_back(*nearest);
+  }
+  return result;
+}
+
+TEST(ShotAlignTest, NeighbourGapsAgreeWithEveryPairOnCrowdedCanvases) {
+  // Coordinates on a half-point grid, so that ties, touching rectangles and
+  // gaps or overlaps of exactly 0.5 are common; some sizes are negative.
+  uint64_t state = 12345;
+  const auto next = [&](int range) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(static_cast<int>((state >> 33) % static_cast<uint64_t>(range)));
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Rect> rects;
+    const int count = 1 + static_cast<int>(next(40));
+    for (int k = 0; k < count; ++k) {
+      rects.emplace_back(next(60) / 2, next(60) / 2, next(30) / 2 - 2, next(30) / 2 - 2);
+    }
+    if (round % 10 == 0) rects.emplace_back(std::nan(""), 3, 10, 10);
+    if (round % 10 == 5) rects.emplace_back(0, std::numeric_limits<double>::infinity(), 10, 10);
+    ASSERT_EQ(ShotAlign::neighbourGaps(rects), neighboursByEveryPair(rects)) << round;
+  }
 }
 
 TEST(ShotAlignTest, GapTargetsHaveNoMargin) {
