@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TracemarkCore/platform/PointMath.h"
+
 namespace tracemark::Selection {
 
 Rect dragRect(Point start, Point current, bool square, bool fromCentre) {
@@ -17,10 +19,7 @@ Rect dragRect(Point start, Point current, bool square, bool fromCentre) {
     return Rect(start.x - std::fabs(dx), start.y - std::fabs(dy), 2 * std::fabs(dx),
                 2 * std::fabs(dy));
   }
-  const double endX = start.x + dx;
-  const double endY = start.y + dy;
-  return Rect(std::min(endX, start.x), std::min(endY, start.y), std::fabs(start.x - endX),
-              std::fabs(start.y - endY));
+  return rectBetween(start, Point{start.x + dx, start.y + dy});
 }
 
 Rect clampedMove(const Rect& rect, double dx, double dy, const Rect& bounds) {

@@ -5,6 +5,28 @@
 
 namespace tracemark {
 
+namespace {
+
+// One axis of a resize: `start` and `length` of the frame along it become the
+// new ones. The length grows by the signed drag (twice when centred) but not
+// below `minimum`; the far end stays when `keepsEnd` (the start side was
+// grabbed), the middle stays when centred, the start stays otherwise.
+void resizeSpan(double& start, double& length, double signedDrag, double factor, double minimum,
+                bool centred, bool keepsEnd) {
+  const double middle = start + length / 2;
+  const double end = start + length;
+  double grown = length + signedDrag * factor;
+  if (!(grown > minimum)) grown = minimum;
+  if (centred) {
+    start = middle - grown / 2;
+  } else if (keepsEnd) {
+    start = end - grown;
+  }
+  length = grown;
+}
+
+}  // namespace
+
 std::optional<WindowEdge> WindowEdge::fromRawValue(int64_t raw) {
   if (raw < 0 || raw > 7) return std::nullopt;
   return WindowEdge(static_cast<Value>(raw));
@@ -64,24 +86,12 @@ Rect WindowEdge::resize(WindowEdge edge, bool centred, std::optional<double> cei
   double width = f.width();
   double height = f.height();
   if (edge.isLeft() || edge.isRight()) {
-    const double signedDrag = edge.isRight() ? drag.x : -drag.x;
-    width = f.width() + signedDrag * factor;
-    if (!(width > minimum.width)) width = minimum.width;
-    if (centred) {
-      x = f.midX() - width / 2;
-    } else if (edge.isLeft()) {
-      x = f.maxX() - width;
-    }
+    resizeSpan(x, width, edge.isRight() ? drag.x : -drag.x, factor, minimum.width, centred,
+               edge.isLeft());
   }
   if (edge.isTop() || edge.isBottom()) {
-    const double signedDrag = edge.isTop() ? drag.y : -drag.y;
-    height = f.height() + signedDrag * factor;
-    if (!(height > minimum.height)) height = minimum.height;
-    if (centred) {
-      y = f.midY() - height / 2;
-    } else if (edge.isBottom()) {
-      y = f.maxY() - height;
-    }
+    resizeSpan(y, height, edge.isTop() ? drag.y : -drag.y, factor, minimum.height, centred,
+               edge.isBottom());
   }
   if (ceiling && f.maxY() <= *ceiling) {
     // A frame already at its minimum height may still be held on the ceiling:
