@@ -1,28 +1,12 @@
 #include "TracemarkCore/platform/Image.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstring>
 
 namespace tracemark::Image {
 
 namespace {
-
-// round(c * a / 255): 255 is odd, so c * a / 255 is never a half.
-uint32_t premultiply(uint32_t c, uint32_t a) { return (2 * c * a + 255) / 510; }
-
-// One source pixel as premultiplied red, green, blue, alpha.
-std::array<uint32_t, 4> readPixel(const uint8_t* p, ChannelOrder order, AlphaMode alpha) {
-  uint32_t r = order == ChannelOrder::rgba ? p[0] : p[2];
-  uint32_t g = p[1];
-  uint32_t b = order == ChannelOrder::rgba ? p[2] : p[0];
-  const uint32_t a = p[3];
-  if (alpha == AlphaMode::straight) {
-    r = premultiply(r, a);
-    g = premultiply(g, a);
-    b = premultiply(b, a);
-  }
-  return {r, g, b, a};
-}
 
 bool product(int64_t a, int64_t b, int64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 
@@ -57,22 +41,87 @@ Spans makeSpans(int64_t source, int64_t target) {
   return spans;
 }
 
-void copyExact(const View& image, uint8_t* out) {
-  for (int64_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = image.pixels + y * image.rowBytes;
-    for (int64_t x = 0; x < image.width; ++x) {
-      const std::array<uint32_t, 4> px = readPixel(row + x * 4, image.order, image.alpha);
-      for (int c = 0; c < 4; ++c) *out++ = static_cast<uint8_t>(px[c]);
+// Pixels are handled as little-endian 32-bit words: red (or blue) in the low
+// byte, alpha in the high one.
+static_assert(std::endian::native == std::endian::little);
+
+template <ChannelOrder order, AlphaMode alpha>
+void convertPixels(const uint8_t* __restrict__ in, int64_t count, uint8_t* __restrict__ out) {
+  for (int64_t x = 0; x < count; ++x, in += 4, out += 4) {
+    uint32_t v;
+    std::memcpy(&v, in, 4);
+    if constexpr (order == ChannelOrder::bgra) {
+      v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
     }
+    if constexpr (alpha == AlphaMode::straight) {
+      // round(c * a / 255) as t = c * a + 128, (t + (t >> 8)) >> 8, which is
+      // exact for all bytes (255 is odd, so there are no halves). Red and blue
+      // go together: each 16-bit lane holds at most 65153 + 254, so no lane
+      // carries into the next.
+      const uint32_t a = v >> 24;
+      uint32_t rb = (v & 0x00FF00FFu) * a + 0x00800080u;
+      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      uint32_t g = ((v >> 8) & 0xFFu) * a + 0x80u;
+      g = ((g + (g >> 8)) >> 8) & 0xFFu;
+      v = rb | (g << 8) | (a << 24);
+    }
+    std::memcpy(out, &v, 4);
+  }
+}
+
+// One row of the image as premultiplied RGBA.
+void convertRow(const View& image, const uint8_t* row, uint8_t* out) {
+  const bool rgba = image.order == ChannelOrder::rgba;
+  if (image.alpha == AlphaMode::straight) {
+    rgba ? convertPixels<ChannelOrder::rgba, AlphaMode::straight>(row, image.width, out)
+         : convertPixels<ChannelOrder::bgra, AlphaMode::straight>(row, image.width, out);
+  } else {
+    rgba ? convertPixels<ChannelOrder::rgba, AlphaMode::premultiplied>(row, image.width, out)
+         : convertPixels<ChannelOrder::bgra, AlphaMode::premultiplied>(row, image.width, out);
+  }
+}
+
+void copyExact(const View& image, uint8_t* out) {
+  const size_t rowSize = static_cast<size_t>(image.width) * 4;
+  for (int64_t y = 0; y < image.height; ++y) {
+    convertRow(image, image.pixels + y * image.rowBytes, out + static_cast<size_t>(y) * rowSize);
+  }
+}
+
+// One converted source row resampled to the target width: per target pixel
+// and channel, the weighted sum of the bytes it covers (at most 255 * source
+// width, so `Sum` may be 32 bits wide for rows up to 2^24 pixels).
+template <class Sum>
+void resampleRow(const uint8_t* __restrict__ row, const Spans& columns, int64_t width,
+                 uint64_t* __restrict__ across) {
+  for (int64_t tx = 0; tx < width; ++tx) {
+    const size_t w0 = columns.offset[static_cast<size_t>(tx)];
+    const size_t w1 = columns.offset[static_cast<size_t>(tx) + 1];
+    const uint8_t* p = row + columns.first[static_cast<size_t>(tx)] * 4;
+    Sum r = 0, g = 0, b = 0, a = 0;
+    for (size_t w = w0; w < w1; ++w, p += 4) {
+      const Sum weight = static_cast<Sum>(columns.weights[w]);
+      r += weight * p[0];
+      g += weight * p[1];
+      b += weight * p[2];
+      a += weight * p[3];
+    }
+    uint64_t* cell = across + tx * 4;
+    cell[0] = r;
+    cell[1] = g;
+    cell[2] = b;
+    cell[3] = a;
   }
 }
 
 void scaleByArea(const View& image, int64_t width, int64_t height, uint8_t* out) {
+  const bool narrow = image.width <= (int64_t{1} << 24);
   const Spans columns = makeSpans(image.width, width);
   const Spans rows = makeSpans(image.height, height);
   const size_t stride = static_cast<size_t>(width) * 4;
   std::vector<uint64_t> across(stride);  // one source row resampled to the target width
   std::vector<uint64_t> sum(stride);
+  std::vector<uint8_t> converted(static_cast<size_t>(image.width) * 4);
   int64_t acrossRow = -1;
   // Every target pixel weighs source * source height units of colour.
   const uint64_t total = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height);
@@ -87,25 +136,11 @@ void scaleByArea(const View& image, int64_t width, int64_t height, uint8_t* out)
         // Consecutive target rows share at most their boundary row when
         // shrinking (and many rows when enlarging), so one cached row
         // avoids resampling it twice.
-        const uint8_t* row = image.pixels + sy * image.rowBytes;
-        for (int64_t tx = 0; tx < width; ++tx) {
-          const size_t w0 = columns.offset[static_cast<size_t>(tx)];
-          const size_t w1 = columns.offset[static_cast<size_t>(tx) + 1];
-          const uint8_t* p = row + columns.first[static_cast<size_t>(tx)] * 4;
-          uint64_t r = 0, g = 0, b = 0, a = 0;
-          for (size_t w = w0; w < w1; ++w, p += 4) {
-            const std::array<uint32_t, 4> px = readPixel(p, image.order, image.alpha);
-            const uint64_t weight = columns.weights[w];
-            r += weight * px[0];
-            g += weight * px[1];
-            b += weight * px[2];
-            a += weight * px[3];
-          }
-          uint64_t* cell = &across[static_cast<size_t>(tx) * 4];
-          cell[0] = r;
-          cell[1] = g;
-          cell[2] = b;
-          cell[3] = a;
+        convertRow(image, image.pixels + sy * image.rowBytes, converted.data());
+        if (narrow) {
+          resampleRow<uint32_t>(converted.data(), columns, width, across.data());
+        } else {
+          resampleRow<uint64_t>(converted.data(), columns, width, across.data());
         }
         acrossRow = sy;
       }

@@ -69,6 +69,7 @@ TEST(ImageTest, StraightAlphaIsPremultipliedAndTransparencyIsBlack) {
     Pixel in;
     Image::AlphaMode alpha;
     Pixel out;
+    Image::ChannelOrder order = Image::ChannelOrder::rgba;
   } cases[] = {
       // round(200 * 128 / 255) = 100, round(100 * 128 / 255) = 50, round(50 * 128 / 255) = 25.
       {"half alpha", {200, 100, 50, 128}, Image::AlphaMode::straight, {100, 50, 25, 128}},
@@ -78,9 +79,17 @@ TEST(ImageTest, StraightAlphaIsPremultipliedAndTransparencyIsBlack) {
        {100, 50, 25, 128}},
       {"transparent white", {255, 255, 255, 0}, Image::AlphaMode::straight, {0, 0, 0, 0}},
       {"opaque", {7, 8, 9, 255}, Image::AlphaMode::straight, {7, 8, 9, 255}},
+      {"blue first",
+       {50, 100, 200, 128},
+       Image::AlphaMode::straight,
+       {100, 50, 25, 128},
+       Image::ChannelOrder::bgra},
+      // 128 / 255 = 0.502 rounds up, 1 / 255 down; 254 * 254 / 255 = 253.004.
+      {"rounding", {255, 1, 128, 1}, Image::AlphaMode::straight, {1, 0, 1, 1}},
+      {"nearly opaque", {1, 254, 3, 254}, Image::AlphaMode::straight, {1, 253, 3, 254}},
   };
   for (const Case& c : cases) {
-    Picture picture(3, 3, 3, c.in, c.in, Image::ChannelOrder::rgba, c.alpha);
+    Picture picture(3, 3, 3, c.in, c.in, c.order, c.alpha);
     // Same size (the copy) and shrunk (the scaler) must agree on a flat image.
     for (int64_t side : {3, 2}) {
       std::optional<std::vector<uint8_t>> out = Image::drawRGBA(picture.view, side, side);
