@@ -100,6 +100,13 @@ struct Item {
   bool isFilledBox() const { return kind == ItemKind::box && filled.value_or(false); }
   double arrowLength() const;
 
+  // True for an arrow whose bend is present and not straight (ArrowCurve).
+  bool isCurvedArrow() const;
+  // The arrow's bend handle; the midpoint of tail and head unless curved.
+  Point bendHandle() const;
+  // ArrowCurve::points of tail and head, with the bend only when curved.
+  std::vector<Point> curvePoints(int count) const;
+
   // Moves tail, head, anchor, rect and every point; relative fields stay.
   void translate(double dx, double dy);
 
