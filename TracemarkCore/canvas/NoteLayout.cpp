@@ -52,6 +52,17 @@ Side sideFor(double imageWidth, double imageHeight, const Scales& scales) {
   return scales.beside < sideRatio * scales.above ? Side::above : Side::beside;
 }
 
+// --- Notes beside boxes ------------------------------------------------------
+
+// Least room for a note above a box, and the height of the bands searched
+// for notes beside and below it; marks are kept this far from a note.
+constexpr double kNoteRoom = 60;
+constexpr double kBandHeight = 90;
+constexpr double kMarkClearance = 8;
+// A note laid inside its box keeps this much of the box's width to its left
+// (and twice this in all) clear.
+constexpr double kInsideIndent = 24;
+
 // --- Rectangles ---------------------------------------------------------------
 
 bool intersectsAny(std::span<const Rect> rects, const Rect& r) {
@@ -76,6 +87,7 @@ class RectSet {
       widest_ = std::max(widest_, e.maxX - e.minX);
       edges_.push_back(e);
     }
+    if (general_) return;  // NaN edges cannot be sorted
     std::sort(edges_.begin(), edges_.end(),
               [](const Edges& a, const Edges& b) { return a.minX < b.minX; });
   }
@@ -231,8 +243,8 @@ Note boxNote(const Rect& box, const Rect& area, double s) {
   const Rect o = innerArea(area, s);
   const double halfGap = gap * s / 2;
   const double top =
-      std::min(std::max(o.minY(), o.maxY() - 60 * s), std::max(box.minY(), o.minY()));
-  const bool roomAbove = box.minY() - halfGap - o.minY() >= 60 * s;
+      std::min(std::max(o.minY(), o.maxY() - kNoteRoom * s), std::max(box.minY(), o.minY()));
+  const bool roomAbove = box.minY() - halfGap - o.minY() >= kNoteRoom * s;
   const bool wide = isWide(box.width(), box.height());
   const auto above = [&] {
     const Span span = noteSpan(box, area, s);
@@ -253,15 +265,15 @@ Note boxNote(const Rect& box, const Rect& area, double s) {
     const double width = std::floor(std::min(maxNoteWidth * s, leftRoom));
     return {TextSide::right, {box.minX() - gap * s - width, top}, width};
   }
-  if (o.maxY() - (box.maxY() + halfGap) >= 60 * s) {
+  if (o.maxY() - (box.maxY() + halfGap) >= kNoteRoom * s) {
     const Span span = noteSpan(box, area, s);
     return {TextSide::right, {span.x, box.maxY() + halfGap}, span.width};
   }
   Rect inside = box.intersection(o);
   if (inside.isNull()) inside = o;
-  const double width = std::max(std::min(inside.width() - 48 * s, maxNoteWidth * s),
+  const double width = std::max(std::min(inside.width() - 2 * kInsideIndent * s, maxNoteWidth * s),
                                 std::min(o.width(), minInsideWidth * s));
-  const double x = std::min(o.maxX() - width, inside.minX() + 24 * s);
+  const double x = std::min(o.maxX() - width, inside.minX() + kInsideIndent * s);
   return {TextSide::right, {x, inside.minY() + halfGap}, std::floor(width)};
 }
 
@@ -270,7 +282,8 @@ std::optional<Note> freeBoxNote(std::span<const Rect> notes, std::span<const Rec
   std::vector<Rect> obstacles;
   obstacles.reserve(notes.size() + marks.size());
   for (const Rect& r : notes) obstacles.push_back(r.insetBy(-gap * s / 2, -gap * s / 2));
-  for (const Rect& r : marks) obstacles.push_back(r.insetBy(-8 * s, -8 * s));
+  for (const Rect& r : marks)
+    obstacles.push_back(r.insetBy(-kMarkClearance * s, -kMarkClearance * s));
 
   const Rect o = innerArea(area, s);
   const double width0 = std::min(maxSpanWidth * s, std::max(box.width(), minNoteWidth * s));
@@ -293,27 +306,27 @@ std::optional<Note> freeBoxNote(std::span<const Rect> notes, std::span<const Rec
   };
   const auto tryAbove = [&]() -> std::optional<Note> {
     const double bottom = box.minY() - halfGap;
-    const double top = bottom - 60 * s;
-    const double width = reach(spanX, top, 60 * s, std::min(spanX + spanWidth, o.maxX()));
-    if (!clear(spanX, top, 60 * s, width)) return std::nullopt;
+    const double top = bottom - kNoteRoom * s;
+    const double width = reach(spanX, top, kNoteRoom * s, std::min(spanX + spanWidth, o.maxX()));
+    if (!clear(spanX, top, kNoteRoom * s, width)) return std::nullopt;
     return Note{TextSide::aboveLeading, {spanX, bottom}, std::floor(width)};
   };
   const auto tryBelow = [&]() -> std::optional<Note> {
     const double y = box.maxY() + halfGap;
-    const double width = reach(spanX, y, 90 * s, std::min(spanX + spanWidth, o.maxX()));
-    if (!clear(spanX, y, 90 * s, width)) return std::nullopt;
+    const double width = reach(spanX, y, kBandHeight * s, std::min(spanX + spanWidth, o.maxX()));
+    if (!clear(spanX, y, kBandHeight * s, width)) return std::nullopt;
     return Note{TextSide::right, {spanX, y}, std::floor(width)};
   };
   const auto tryRight = [&]() -> std::optional<Note> {
     const double x = box.maxX() + gap * s;
-    const double width = reach(x, bandY, 90 * s, std::min(x + maxNoteWidth * s, o.maxX()));
-    if (!clear(x, bandY, 90 * s, width)) return std::nullopt;
+    const double width = reach(x, bandY, kBandHeight * s, std::min(x + maxNoteWidth * s, o.maxX()));
+    if (!clear(x, bandY, kBandHeight * s, width)) return std::nullopt;
     return Note{TextSide::right, {x, bandY}, std::floor(width)};
   };
   const auto tryLeft = [&]() -> std::optional<Note> {
     const double width = std::min(box.minX() - gap * s - o.minX(), maxNoteWidth * s);
     const double x = box.minX() - gap * s - width;
-    if (!clear(x, bandY, 90 * s, width)) return std::nullopt;
+    if (!clear(x, bandY, kBandHeight * s, width)) return std::nullopt;
     return Note{TextSide::right, {x, bandY}, std::floor(width)};
   };
 
