@@ -146,16 +146,27 @@ bool ShotSource::equals(const ShotSource& a, const ShotSource& b) {
          sameText(a.about, b.about) && a.taken == b.taken;
 }
 
+namespace {
+
+// The keys in their written order, for an ObjectWriter (const record) or an
+// ObjectReader (record being filled): both take the same calls.
+template <class Members, class Source>
+void members(Members& io, Source& source) {
+  io.optional("app", source.app);
+  io.optional("bundle", source.bundle);
+  io.optional("window", source.window);
+  io.optional("url", source.url);
+  io.optional("page", source.page);
+  io.optional("isPrivate", source.isPrivate);
+  io.optional("about", source.about);
+  io.required("taken", source.taken);
+}
+
+}  // namespace
+
 Json::Tree Json::Codec<ShotSource>::encode(const ShotSource& source, const EncodeOptions& options) {
   ObjectWriter out(options);
-  out.optional("app", source.app);
-  out.optional("bundle", source.bundle);
-  out.optional("window", source.window);
-  out.optional("url", source.url);
-  out.optional("page", source.page);
-  out.optional("isPrivate", source.isPrivate);
-  out.optional("about", source.about);
-  out.required("taken", source.taken);
+  members(out, source);
   return out.take();
 }
 
@@ -163,14 +174,7 @@ Result<ShotSource> Json::Codec<ShotSource>::decode(const Tree& value,
                                                    const DecodeOptions& options) {
   ObjectReader in(value, options);
   ShotSource source;
-  in.optional("app", source.app);
-  in.optional("bundle", source.bundle);
-  in.optional("window", source.window);
-  in.optional("url", source.url);
-  in.optional("page", source.page);
-  in.optional("isPrivate", source.isPrivate);
-  in.optional("about", source.about);
-  in.required("taken", source.taken);
+  members(in, source);
   return in.finish(std::move(source));
 }
 

@@ -93,13 +93,16 @@ TEST(ContrastTest, NearestAndSpread) {
   EXPECT_NEAR(Contrast::spread(pair), 0.5, 1e-6);
 }
 
+// Samples under a stroke and the colour a rule picks for it.
+struct SampleCase {
+  const char* name;
+  std::vector<RGB> samples;
+  RGB stroke;
+  std::optional<RGB> expected;
+};
+
 TEST(ContrastTest, HaloNeedsTwoClashesAndPrefersWhiteUnlessTheStrokeIsLight) {
-  struct Case {
-    const char* name;
-    std::vector<RGB> samples;
-    RGB stroke;
-    std::optional<RGB> expected;
-  } cases[] = {
+  const SampleCase cases[] = {
       {"no samples", {}, gray(0.5), std::nullopt},
       {"one clash", joined({gray(0.9)}, repeated(gray(0), 27)), gray(0.9), std::nullopt},
       {"two clashes, light stroke", joined(repeated(gray(0.9), 2), repeated(gray(0), 26)),
@@ -109,7 +112,8 @@ TEST(ContrastTest, HaloNeedsTwoClashesAndPrefersWhiteUnlessTheStrokeIsLight) {
       {"ink stroke", repeated(RGB::ink, 3), RGB::ink, RGB::white},
       {"white stroke on white", repeated(RGB::white, 3), RGB::white, RGB::ink},
   };
-  for (const Case& c : cases) EXPECT_EQ(Contrast::halo(c.samples, c.stroke), c.expected) << c.name;
+  for (const SampleCase& c : cases)
+    EXPECT_EQ(Contrast::halo(c.samples, c.stroke), c.expected) << c.name;
 }
 
 TEST(ContrastTest, OutlineOnBusyOrClashingBackgrounds) {
@@ -117,12 +121,7 @@ TEST(ContrastTest, OutlineOnBusyOrClashingBackgrounds) {
   // neither clashing nor low-contrast, and 17 of them with 3 copies of the
   // stroke spread only about 0.081.
   const RGB stroke = gray(0.12);
-  struct Case {
-    const char* name;
-    std::vector<RGB> samples;
-    RGB stroke;
-    std::optional<RGB> expected;
-  } cases[] = {
+  const SampleCase cases[] = {
       {"two busy samples", {gray(0), gray(1)}, {1, 0, 0}, std::nullopt},
       {"three busy samples", {gray(0), gray(1), gray(0)}, {1, 0, 0}, RGB::white},
       {"3 of 20 clash", joined(repeated(gray(0.45), 17), repeated(stroke, 3)), stroke, RGB::white},
@@ -132,7 +131,7 @@ TEST(ContrastTest, OutlineOnBusyOrClashingBackgrounds) {
       {"white stroke", repeated(RGB::white, 4), RGB::white, RGB::ink},
       {"black stroke", repeated(gray(0), 4), gray(0), RGB::white},
   };
-  for (const Case& c : cases) {
+  for (const SampleCase& c : cases) {
     EXPECT_EQ(Contrast::outline(c.samples, c.stroke), c.expected) << c.name;
   }
 }
