@@ -116,50 +116,42 @@ TEST(ShotSourceTest, SummaryListsPresentTextsInItsOwnOrder) {
   EXPECT_EQ(s.summary(), "Safari\n\nPage\nhttps://a.b\nA chart");
 }
 
+// A record without a bundle, fields in declaration order.
+ShotSource source(Text app, Text window, Text url, Text page, std::optional<bool> isPrivate,
+                  Text about, double taken) {
+  ShotSource s;
+  s.app = std::move(app);
+  s.window = std::move(window);
+  s.url = std::move(url);
+  s.page = std::move(page);
+  s.isPrivate = isPrivate;
+  s.about = std::move(about);
+  s.taken = Date{taken};
+  return s;
+}
+
 TEST(ShotSourceTest, MergedCompletesTheFirstRecordButNeverFromAPrivateWindow) {
-  ShotSource open;
-  open.url = "https://open.example";
-  open.taken = Date{100};
-  ShotSource secret;
-  secret.app = "Chrome";
-  secret.window = "Secret window";
-  secret.page = "Secret page";
-  secret.url = "https://secret.example";
-  secret.about = "A page";
-  secret.isPrivate = true;
-  secret.taken = Date{50};
+  const ShotSource open = source(none, none, "https://o", none, none, none, 100);
+  const ShotSource secret = source("Chrome", "Win", "https://s", "Page", true, "About", 50);
+  struct Case {
+    const char* name;
+    ShotSource a, b, expected;
+  } cases[] = {
+      {"private other: window, address and page stay the first's", open, secret,
+       source("Chrome", none, "https://o", none, true, "About", 50)},
+      {"neither private: all that is missing is taken",
+       source(none, none, "https://o", none, false, none, 100),
+       source("Chrome", "Win", "https://s", "Page", false, "About", 100),
+       source("Chrome", "Win", "https://o", "Page", false, "About", 100)},
+      {"private first: its absent address stays absent",
+       source(none, "Win", none, none, true, none, 100), secret,
+       source("Chrome", "Win", none, none, true, "About", 50)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShotSource::merged(c.a, c.b), c.expected) << c.name;
 
-  const ShotSource m = ShotSource::merged(open, secret);
-  EXPECT_EQ(m.isPrivate, true);
-  EXPECT_EQ(m.window, none);
-  EXPECT_EQ(m.page, none);
-  EXPECT_EQ(m.url, "https://open.example");
-  EXPECT_EQ(m.app, "Chrome");
-  EXPECT_EQ(m.about, "A page");
-  EXPECT_EQ(m.taken, Date{50});
-
-  // Not private on either side: everything missing is taken, the date on a
-  // tie stays the first record's.
-  ShotSource other = secret;
-  other.isPrivate = false;
-  other.taken = Date{100};
-  ShotSource first = open;
-  first.isPrivate = false;
-  first.taken = Date{100};
-  const ShotSource n = ShotSource::merged(first, other);
-  EXPECT_EQ(n.isPrivate, false);
-  EXPECT_EQ(n.window, "Secret window");
-  EXPECT_EQ(n.page, "Secret page");
-  EXPECT_EQ(n.url, "https://open.example");
-  EXPECT_EQ(n.taken, Date{100});
-
-  // A private first record keeps its own fields, an absent address included.
-  ShotSource noAddress = secret;
-  noAddress.url = none;
-  const ShotSource p = ShotSource::merged(noAddress, open);
-  EXPECT_EQ(p.window, "Secret window");
-  EXPECT_EQ(p.url, none);
-  EXPECT_EQ(p.taken, Date{50});
+  ShotSource withBundle = secret;
+  withBundle.bundle = "com.google.Chrome";
+  EXPECT_EQ(ShotSource::merged(open, withBundle).bundle, "com.google.Chrome");
 }
 
 TEST(ShotSourceTest, CleanAbout) {
