@@ -1,0 +1,110 @@
+// The records the app keeps about AI coding agents: a session per connected
+// agent process, a send per shot sent to an agent and a request per tool
+// call, with their JSON form in the caller's encoder settings; and two text
+// rules about agents: the main repository behind a git worktree and the
+// one-line label of a client's name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/platform/Result.h"
+
+namespace tracemark::Bridge {
+
+// One connected agent session, named by the agent's process id.
+struct Session {
+  int32_t pid = 0;
+  std::string coder;                // the agent's client name
+  std::string folder;               // the folder it works in
+  std::optional<std::string> repo;  // whose folder rule applies when `folder` has none
+  bool channel = false;             // accepts pushed messages
+  Date started;
+
+  // Member-wise; texts by canonical equivalence, dates by their instant.
+  friend bool operator==(const Session& a, const Session& b);
+};
+
+// One shot sent to an agent.
+struct Send {
+  // Delivery status, coded as its case name.
+  enum class Status { queued, sent, received, failed };
+
+  std::string id;
+  std::string entry;  // the shot entry that was sent
+  std::optional<std::string> message;
+  std::optional<std::string> project;
+  int32_t pid = 0;  // the receiving session
+  Status status = Status::queued;
+  Date at;
+  Date changed;
+
+  // The text of a status ("queued", ...).
+  static std::string_view statusName(Status status);
+  // The status named exactly (case-sensitive) by `text`; absent otherwise.
+  static std::optional<Status> statusNamed(std::string_view text);
+
+  friend bool operator==(const Send& a, const Send& b);
+};
+
+// One tool request by an agent.
+struct Request {
+  Date at;
+  std::string coder;
+  std::string tool;
+  std::optional<std::string> entry;
+  std::string outcome;  // in the app's words
+
+  friend bool operator==(const Request& a, const Request& b);
+};
+
+// The main repository folder named by the text of a git worktree's .git file:
+// the first line that begins with "gitdir:" (exactly), trimmed of blanks, up
+// to its first "/.git/worktrees/". Lines are split at line feeds only. Absent
+// when no line begins with "gitdir:", when that line lacks the marker, when
+// nothing precedes it, or when the result is not an absolute path (a
+// relative gitdir names no folder without knowing where the file lies).
+std::optional<std::string> mainRepo(std::string_view gitFile);
+
+// A client's name on one line: line breaks become spaces (CR LF two), blanks
+// are trimmed from both ends, and the text is cut to 60 grapheme clusters
+// (not trimmed again). "Unnamed AI coder" when absent or nothing is left.
+std::string coderLabel(std::optional<std::string_view> name);
+
+}  // namespace tracemark::Bridge
+
+namespace tracemark::Json {
+
+// The records' JSON objects keyed by field name, in the caller's settings:
+// absent optional fields leave no key, and a missing or null optional key
+// reads as absent. "pid" must be a whole number in the 32-bit range.
+template <>
+struct Codec<Bridge::Session> {
+  static Tree encode(const Bridge::Session& session, const EncodeOptions& options);
+  static Result<Bridge::Session> decode(const Tree& value, const DecodeOptions& options);
+};
+
+// One of the four status texts, exactly.
+template <>
+struct Codec<Bridge::Send::Status> {
+  static Tree encode(Bridge::Send::Status status, const EncodeOptions& options);
+  static Result<Bridge::Send::Status> decode(const Tree& value, const DecodeOptions& options);
+};
+
+template <>
+struct Codec<Bridge::Send> {
+  static Tree encode(const Bridge::Send& send, const EncodeOptions& options);
+  static Result<Bridge::Send> decode(const Tree& value, const DecodeOptions& options);
+};
+
+template <>
+struct Codec<Bridge::Request> {
+  static Tree encode(const Bridge::Request& request, const EncodeOptions& options);
+  static Result<Bridge::Request> decode(const Tree& value, const DecodeOptions& options);
+};
+
+}  // namespace tracemark::Json

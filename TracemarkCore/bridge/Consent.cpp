@@ -1,0 +1,203 @@
+#include "TracemarkCore/bridge/Consent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "TracemarkCore/platform/OptionalText.h"
+#include "TracemarkCore/platform/Url.h"
+
+namespace tracemark::Bridge {
+namespace {
+
+bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Case folding of an ASCII text is its ASCII lower case, and NFC leaves it
+// alone; only other texts need the Unicode tables.
+std::string componentKey(std::string_view component) {
+  if (!isAscii(component)) return Text::caseFold(Text::nfc(component));
+  std::string key(component);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+// True when `component` folds to `key` (a componentKey), without allocating
+// for ASCII components.
+bool foldsTo(std::string_view component, const std::string& key) {
+  if (!isAscii(component)) return componentKey(component) == key;
+  if (component.size() != key.size()) return false;
+  for (size_t i = 0; i < component.size(); ++i) {
+    char c = component[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != key[i]) return false;
+  }
+  return true;
+}
+
+// Calls `each` with the components of `path` in order, as pathParts gives
+// them, until it returns false.
+template <class Each>
+void forEachPart(std::string_view path, Each each) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view piece = path.substr(start, end - start);
+    if (!piece.empty() && piece != "." && !each(piece)) return;
+    start = end + 1;
+  }
+}
+
+// The text with case and diacritics folded away: decomposed, nonspacing marks
+// dropped, case-folded, composed again.
+std::string searchKey(std::string_view text) {
+  std::u32string kept;
+  for (char32_t c : Text::scalars(Text::nfd(text))) {
+    if (Text::generalCategory(c) != "Mn") kept.push_back(c);
+  }
+  return Text::nfc(Text::caseFold(Text::fromScalars(kept)));
+}
+
+bool listed(const Projects& projects, std::string_view id) {
+  return std::any_of(projects.begin(), projects.end(),
+                     [&](const auto& p) { return Text::canonicallyEqual(p.first, id); });
+}
+
+// Newest first, then larger id first. NaN dates sort after every other date,
+// so the order stays strict and weak whatever the app passes.
+bool shownBefore(const ShotRef& a, const ShotRef& b) {
+  const bool aNaN = std::isnan(a.created.secondsSinceReference);
+  const bool bNaN = std::isnan(b.created.secondsSinceReference);
+  if (aNaN != bNaN) return bNaN;
+  if (!aNaN && a.created != b.created) return a.created > b.created;
+  return Text::canonicalCompare(a.id, b.id) > 0;
+}
+
+}  // namespace
+
+bool operator==(const ShotRef& a, const ShotRef& b) {
+  return Text::canonicallyEqual(a.id, b.id) &&
+         Text::canonicallyEqualOptional(a.firstShot, b.firstShot) && a.created == b.created &&
+         a.servable == b.servable;
+}
+
+bool Scope::allows(const std::optional<std::string>& firstShot, const ProjectMap& projects) const {
+  switch (kind) {
+    case Kind::all:
+      return true;
+    case Kind::none:
+      return false;
+    case Kind::project: {
+      if (!firstShot) return false;
+      const auto it = projects.find(*firstShot);
+      return it != projects.end() && Text::canonicallyEqual(it->second, project);
+    }
+  }
+  return false;
+}
+
+bool operator==(const Scope& a, const Scope& b) {
+  return a.kind == b.kind &&
+         (a.kind != Scope::Kind::project || Text::canonicallyEqual(a.project, b.project));
+}
+
+std::vector<std::string> pathParts(std::string_view path) {
+  std::vector<std::string> parts;
+  forEachPart(path, [&](std::string_view piece) {
+    parts.emplace_back(piece);
+    return true;
+  });
+  return parts;
+}
+
+std::vector<std::string> pathKey(std::string_view path) {
+  std::vector<std::string> key = pathParts(path);
+  for (std::string& component : key) component = componentKey(component);
+  return key;
+}
+
+std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
+                                                         const FolderRules& rules) {
+  const std::vector<std::string> target = pathKey(path);
+  const FolderRules::value_type* kept = nullptr;
+  size_t keptDepth = 0;
+  // The map iterates in canonical key order, so the first match of a depth
+  // is the smallest key; only a strictly deeper match replaces it.
+  for (const auto& entry : rules) {
+    size_t depth = 0;
+    forEachPart(entry.first, [&](std::string_view) { return ++depth <= target.size(); });
+    if (depth > target.size() || (kept != nullptr && depth <= keptDepth)) continue;
+    size_t matched = 0;
+    forEachPart(entry.first, [&](std::string_view piece) {
+      if (!foldsTo(piece, target[matched])) return false;
+      ++matched;
+      return true;
+    });
+    if (matched != depth) continue;
+    kept = &entry;
+    keptDepth = depth;
+  }
+  if (kept == nullptr) return std::nullopt;
+  return std::make_pair(kept->first, kept->second);
+}
+
+Scope scopeFor(const std::optional<Folder>& rule) {
+  if (!rule) return Scope::none();
+  switch (rule->kind) {
+    case Folder::Kind::project:
+      return rule->project ? Scope::ofProject(*rule->project) : Scope::none();
+    case Folder::Kind::all:
+      return Scope::all();
+    case Folder::Kind::notNow:
+      return Scope::none();
+  }
+  return Scope::none();
+}
+
+std::vector<ShotRef> visibleShots(const std::vector<ShotRef>& shots, const Scope& scope,
+                                  const ProjectMap& projects, const HiddenShots& hidden) {
+  std::vector<ShotRef> visible;
+  if (scope.kind == Scope::Kind::none) return visible;
+  for (const ShotRef& shot : shots) {
+    if (!shot.servable) continue;
+    if (shot.firstShot && hidden.count(*shot.firstShot) != 0) continue;
+    if (!scope.allows(shot.firstShot, projects)) continue;
+    visible.push_back(shot);
+  }
+  std::stable_sort(visible.begin(), visible.end(), shownBefore);
+  return visible;
+}
+
+std::optional<std::string> projectFor(std::string_view folder, const Projects& projects,
+                                      const std::optional<Folder>& rule,
+                                      const std::optional<std::string>& fallback) {
+  const std::vector<std::string> parts = pathParts(folder);
+  const std::string last = searchKey(parts.empty() ? std::string() : parts.back());
+  for (const auto& [id, name] : projects) {
+    if (searchKey(name) == last) return id;
+  }
+  if (rule && rule->kind == Folder::Kind::all) return std::nullopt;
+  if (rule && rule->kind == Folder::Kind::project && rule->project &&
+      listed(projects, *rule->project)) {
+    return rule->project;
+  }
+  if (fallback && listed(projects, *fallback)) return fallback;
+  if (projects.empty()) return std::nullopt;
+  return projects.front().first;
+}
+
+std::string workingFolder(const std::vector<std::string>& roots, std::string_view fallback) {
+  for (const std::string& root : roots) {
+    const std::optional<Url> url = Url::parse(root);
+    if (url && url->isFileUrl() && !url->path.empty()) return url->path;
+  }
+  return std::string(fallback);
+}
+
+}  // namespace tracemark::Bridge

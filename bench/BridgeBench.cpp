@@ -1,0 +1,57 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "TracemarkCore/bridge/Consent.h"
+
+namespace tracemark {
+namespace {
+
+// The governing rule of a deep folder among N stored rules, in nested
+// folders of varying depth and letter case, none of which governs it except
+// one shallow rule.
+void BM_FolderRule(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Bridge::FolderRules rules;
+  for (int i = 0; i < count; ++i) {
+    std::string path = (i % 2 ? "/Users/me/Code/client" : "/Users/me/code/client") +
+                       std::to_string(i % 97) + "/app" + std::to_string(i);
+    if (i % 3 == 0) path += "/src";
+    rules[path] = Bridge::Folder{i % 5 ? Bridge::Folder::Kind::project : Bridge::Folder::Kind::all,
+                                 "P" + std::to_string(i), Date{}};
+  }
+  rules["/Users/me"] = Bridge::Folder{Bridge::Folder::Kind::notNow, std::nullopt, Date{}};
+  const std::string path = "/Users/me/code/client5/app-new/src/components";
+  for (auto _ : state) {
+    auto rule = Bridge::folderRule(path, rules);
+    benchmark::DoNotOptimize(rule);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FolderRule)->Arg(10000);
+
+// The visible entries of a project among N stored shot references, a third of
+// them in the project, some hidden or not servable, many with equal dates.
+void BM_VisibleShots(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<Bridge::ShotRef> shots;
+  Bridge::ProjectMap projects;
+  Bridge::HiddenShots hidden;
+  for (int i = 0; i < count; ++i) {
+    const std::string shot = "2F0C6B1E-8D4A-4C3B-9E7F-" + std::to_string(100000000000 + i);
+    shots.push_back({"entry-" + std::to_string(i), shot, Date{double(i / 4)}, i % 13 != 0});
+    projects[shot] = "P" + std::to_string(i % 3);
+    if (i % 17 == 0) hidden.insert(shot);
+  }
+  const Bridge::Scope scope = Bridge::Scope::ofProject("P1");
+  for (auto _ : state) {
+    auto visible = Bridge::visibleShots(shots, scope, projects, hidden);
+    benchmark::DoNotOptimize(visible);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_VisibleShots)->Arg(100000);
+
+}  // namespace
+}  // namespace tracemark
