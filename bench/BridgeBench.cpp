@@ -8,6 +8,12 @@
 namespace tracemark {
 namespace {
 
+// `prefix` followed by `n` in decimal.
+std::string numbered(std::string prefix, long long n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 // The governing rule of a deep folder among N stored rules, in nested
 // folders of varying depth and letter case, none of which governs it except
 // one shallow rule.
@@ -15,11 +21,11 @@ void BM_FolderRule(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Bridge::FolderRules rules;
   for (int i = 0; i < count; ++i) {
-    std::string path = (i % 2 ? "/Users/me/Code/client" : "/Users/me/code/client") +
-                       std::to_string(i % 97) + "/app" + std::to_string(i);
+    std::string path = numbered(i % 2 ? "/Users/me/Code/client" : "/Users/me/code/client", i % 97);
+    path += numbered("/app", i);
     if (i % 3 == 0) path += "/src";
     rules[path] = Bridge::Folder{i % 5 ? Bridge::Folder::Kind::project : Bridge::Folder::Kind::all,
-                                 "P" + std::to_string(i), Date{}};
+                                 numbered("P", i), Date{}};
   }
   rules["/Users/me"] = Bridge::Folder{Bridge::Folder::Kind::notNow, std::nullopt, Date{}};
   const std::string path = "/Users/me/code/client5/app-new/src/components";
@@ -39,9 +45,9 @@ void BM_VisibleShots(benchmark::State& state) {
   Bridge::ProjectMap projects;
   Bridge::HiddenShots hidden;
   for (int i = 0; i < count; ++i) {
-    const std::string shot = "2F0C6B1E-8D4A-4C3B-9E7F-" + std::to_string(100000000000 + i);
-    shots.push_back({"entry-" + std::to_string(i), shot, Date{double(i / 4)}, i % 13 != 0});
-    projects[shot] = "P" + std::to_string(i % 3);
+    const std::string shot = numbered("2F0C6B1E-8D4A-4C3B-9E7F-", 100000000000 + i);
+    shots.push_back({numbered("entry-", i), shot, Date{double(i / 4)}, i % 13 != 0});
+    projects[shot] = numbered("P", i % 3);
     if (i % 17 == 0) hidden.insert(shot);
   }
   const Bridge::Scope scope = Bridge::Scope::ofProject("P1");

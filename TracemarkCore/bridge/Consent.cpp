@@ -165,9 +165,10 @@ std::vector<ShotRef> visibleShots(const std::vector<ShotRef>& shots, const Scope
   std::vector<ShotRef> visible;
   if (scope.kind == Scope::Kind::none) return visible;
   for (const ShotRef& shot : shots) {
-    if (!shot.servable) continue;
+    // The scope goes before the hidden set: under a project scope it turns
+    // most entries away, and the three tests must all hold anyway.
+    if (!shot.servable || !scope.allows(shot.firstShot, projects)) continue;
     if (shot.firstShot && hidden.count(*shot.firstShot) != 0) continue;
-    if (!scope.allows(shot.firstShot, projects)) continue;
     visible.push_back(shot);
   }
   std::stable_sort(visible.begin(), visible.end(), shownBefore);
