@@ -144,6 +144,19 @@ struct Markup {
   std::vector<Item> items;
   std::optional<std::vector<JSONValue>> unknown;  // raw items of unknown kinds; never empty
 
+  // One element of "items" as read: the item when the element reads as one,
+  // else the raw value of an object whose string "kind" names no kind this
+  // version knows. After a successful read exactly one of the two is present.
+  struct Lenient {
+    std::optional<Item> item;
+    std::optional<JSONValue> raw;
+
+    // Fails with the item's own error when the element is not an object, has
+    // no string "kind", or names a known kind (a broken item is not a newer
+    // one).
+    static Result<Lenient> decode(const Json::Tree& element, const Json::DecodeOptions& options);
+  };
+
   // One shot with a fresh id at origin zero, no z.
   static Markup singleShot(Rect rect, Size imageSize, double unit, std::vector<Item> items);
 
@@ -152,6 +165,15 @@ struct Markup {
   // repaired. Fails as a whole, naming the first failing key.
   static Result<Markup> decodeDocument(std::string_view json, const Json::DecodeOptions& options);
   static Result<Markup> decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options);
+  // Text overloads, so that a string or literal is read as JSON text and never
+  // converted into a tree holding one string.
+  static Result<Markup> decodeDocument(const std::string& json,
+                                       const Json::DecodeOptions& options) {
+    return decodeDocument(std::string_view(json), options);
+  }
+  static Result<Markup> decodeDocument(const char* json, const Json::DecodeOptions& options) {
+    return decodeDocument(std::string_view(json), options);
+  }
 
   // Writes "shots", "unit", "items" (known items, then the unknown ones as
   // read) with the caller's encoder settings; fails only when the settings
@@ -200,6 +222,19 @@ struct Markup {
   Size firstShotImageSize() const;
 };
 
+// Kinds and sides travel as their names; any other string fails.
+template <>
+struct Json::Codec<ItemKind> {
+  static Tree encode(ItemKind kind, const EncodeOptions&) { return ItemKinds::name(kind); }
+  static Result<ItemKind> decode(const Tree& value, const DecodeOptions& options);
+};
+
+template <>
+struct Json::Codec<TextSide> {
+  static Tree encode(TextSide side, const EncodeOptions&) { return TextSides::name(side); }
+  static Result<TextSide> decode(const Tree& value, const DecodeOptions& options);
+};
+
 template <>
 struct Json::Codec<Item> {
   static Tree encode(const Item& item, const EncodeOptions& options);
@@ -213,6 +248,13 @@ struct Json::Codec<Shot> {
   static Result<Shot> decode(const Tree& value, const DecodeOptions& options);
 };
 
+template <>
+struct Json::Codec<Markup::Lenient> {
+  static Result<Markup::Lenient> decode(const Tree& value, const DecodeOptions& options);
+};
+
+// The document form of decodeDocument and encodeDocument, for callers that
+// hold a parsed tree or embed a document in a larger record.
 template <>
 struct Json::Codec<Markup> {
   static Tree encode(const Markup& markup, const EncodeOptions& options);
