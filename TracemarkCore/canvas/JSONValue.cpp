@@ -7,22 +7,6 @@
 namespace tracemark {
 namespace {
 
-bool isAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// Canonical equivalence without normalising when it cannot matter: texts that
-// are byte-equal are equivalent, and two different ASCII texts never are. (An
-// ASCII text can still equal a non-ASCII one: U+212A KELVIN SIGN is "K".)
-bool sameText(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  if (isAscii(a) && isAscii(b)) return false;
-  return Text::canonicallyEqual(a, b);
-}
-
 // Folds entries whose keys are canonically equivalent into one: the later
 // value at the place of the first.
 void mergeEquivalentKeys(JSONValue::Object& entries) {
@@ -45,7 +29,7 @@ void mergeEquivalentKeys(JSONValue::Object& entries) {
 const JSONValue::Object::value_type* findMember(const JSONValue::Object& entries,
                                                 std::string_view key) {
   for (const auto& entry : entries) {
-    if (sameText(entry.first, key)) return &entry;
+    if (Text::canonicallyEqual(entry.first, key)) return &entry;
   }
   return nullptr;
 }
@@ -137,7 +121,8 @@ bool JSONValue::equals(const JSONValue& a, const JSONValue& b) {
     case Case::number:
       return std::get<double>(a.value_) == std::get<double>(b.value_);
     case Case::string:
-      return sameText(std::get<std::string>(a.value_), std::get<std::string>(b.value_));
+      return Text::canonicallyEqual(std::get<std::string>(a.value_),
+                                    std::get<std::string>(b.value_));
     case Case::array: {
       const Array& x = std::get<Array>(a.value_);
       const Array& y = std::get<Array>(b.value_);
@@ -166,19 +151,12 @@ bool JSONValue::equals(const JSONValue& a, const JSONValue& b) {
 JSONValue JSONValue::fromTree(const Json::Tree& tree) {
   switch (tree.type()) {
     case Json::Tree::value_t::object: {
+      // The tree's keys are unique byte for byte, but two of them may still be
+      // canonically equivalent; object() folds those.
       Object entries;
       entries.reserve(tree.size());
-      bool asciiKeys = true;
-      for (const auto& [key, value] : tree.items()) {
-        asciiKeys = asciiKeys && isAscii(key);
-        entries.emplace_back(key, fromTree(value));
-      }
-      // The tree's keys are already unique byte for byte; only non-ASCII keys
-      // can still be canonically equivalent to one another.
-      if (!asciiKeys) mergeEquivalentKeys(entries);
-      JSONValue v;
-      v.value_ = std::move(entries);
-      return v;
+      for (const auto& [key, value] : tree.items()) entries.emplace_back(key, fromTree(value));
+      return object(std::move(entries));
     }
     case Json::Tree::value_t::array: {
       Array elements;
