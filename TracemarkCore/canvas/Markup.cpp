@@ -189,68 +189,63 @@ bool Item::equals(const Item& a, const Item& b) {
          sameOptional(a.zoom, b.zoom) && sameOptionalText(a.by, b.by);
 }
 
+namespace {
+
+// The keys of an item in field order, for reading (an ObjectReader over an
+// Item) and writing (an ObjectWriter over a const Item) alike, so that the two
+// directions cannot drift apart.
+template <class Io, class ItemRef>
+void itemFields(Io& io, ItemRef& item) {
+  io.required("id", item.id);
+  io.required("kind", item.kind);
+  io.required("color", item.color);
+  io.required("size", item.size);
+  io.required("tail", item.tail);
+  io.required("head", item.head);
+  io.required("flipped", item.flipped);
+  io.optional("bend", item.bend);
+  io.optional("bendByHand", item.bendByHand);
+  io.required("string", item.string);
+  io.required("anchor", item.anchor);
+  io.required("side", item.side);
+  io.required("width", item.width);
+  io.required("font", item.font);
+  io.optional("arrowID", item.arrowID);
+  io.optional("shotID", item.shotID);
+  io.optional("placedByHand", item.placedByHand);
+  io.optional("tailAt", item.tailAt);
+  io.optional("lift", item.lift);
+  io.required("rect", item.rect);
+  io.optional("filled", item.filled);
+  io.optional("corner", item.corner);
+  io.optional("points", item.points);
+  io.optional("dim", item.dim);
+  io.optional("blur", item.blur);
+  io.optional("zoom", item.zoom);
+  io.optional("by", item.by);
+}
+
+template <class Io, class ShotRef>
+void shotFields(Io& io, ShotRef& shot) {
+  io.required("id", shot.id);
+  io.required("origin", shot.origin);
+  io.required("imageSize", shot.imageSize);
+  io.required("rect", shot.rect);
+  io.optional("z", shot.z);
+}
+
+}  // namespace
+
 Json::Tree Json::Codec<Item>::encode(const Item& item, const EncodeOptions& options) {
   ObjectWriter w(options);
-  w.required("id", item.id);
-  w.required("kind", item.kind);
-  w.required("color", item.color);
-  w.required("size", item.size);
-  w.required("tail", item.tail);
-  w.required("head", item.head);
-  w.required("flipped", item.flipped);
-  w.optional("bend", item.bend);
-  w.optional("bendByHand", item.bendByHand);
-  w.required("string", item.string);
-  w.required("anchor", item.anchor);
-  w.required("side", item.side);
-  w.required("width", item.width);
-  w.required("font", item.font);
-  w.optional("arrowID", item.arrowID);
-  w.optional("shotID", item.shotID);
-  w.optional("placedByHand", item.placedByHand);
-  w.optional("tailAt", item.tailAt);
-  w.optional("lift", item.lift);
-  w.required("rect", item.rect);
-  w.optional("filled", item.filled);
-  w.optional("corner", item.corner);
-  w.optional("points", item.points);
-  w.optional("dim", item.dim);
-  w.optional("blur", item.blur);
-  w.optional("zoom", item.zoom);
-  w.optional("by", item.by);
+  itemFields(w, item);
   return w.take();
 }
 
 Result<Item> Json::Codec<Item>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader r(value, options);
   Item item;
-  r.required("id", item.id);
-  r.required("kind", item.kind);
-  r.required("color", item.color);
-  r.required("size", item.size);
-  r.required("tail", item.tail);
-  r.required("head", item.head);
-  r.required("flipped", item.flipped);
-  r.optional("bend", item.bend);
-  r.optional("bendByHand", item.bendByHand);
-  r.required("string", item.string);
-  r.required("anchor", item.anchor);
-  r.required("side", item.side);
-  r.required("width", item.width);
-  r.required("font", item.font);
-  r.optional("arrowID", item.arrowID);
-  r.optional("shotID", item.shotID);
-  r.optional("placedByHand", item.placedByHand);
-  r.optional("tailAt", item.tailAt);
-  r.optional("lift", item.lift);
-  r.required("rect", item.rect);
-  r.optional("filled", item.filled);
-  r.optional("corner", item.corner);
-  r.optional("points", item.points);
-  r.optional("dim", item.dim);
-  r.optional("blur", item.blur);
-  r.optional("zoom", item.zoom);
-  r.optional("by", item.by);
+  itemFields(r, item);
   return r.finish(std::move(item));
 }
 
@@ -272,22 +267,14 @@ bool Shot::equals(const Shot& a, const Shot& b) {
 
 Json::Tree Json::Codec<Shot>::encode(const Shot& shot, const EncodeOptions& options) {
   ObjectWriter w(options);
-  w.required("id", shot.id);
-  w.required("origin", shot.origin);
-  w.required("imageSize", shot.imageSize);
-  w.required("rect", shot.rect);
-  w.optional("z", shot.z);
+  shotFields(w, shot);
   return w.take();
 }
 
 Result<Shot> Json::Codec<Shot>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader r(value, options);
   Shot shot;
-  r.required("id", shot.id);
-  r.required("origin", shot.origin);
-  r.required("imageSize", shot.imageSize);
-  r.required("rect", shot.rect);
-  r.optional("z", shot.z);
+  shotFields(r, shot);
   return r.finish(std::move(shot));
 }
 
