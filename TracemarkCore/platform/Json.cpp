@@ -399,7 +399,14 @@ std::string joinPath(std::string_view parent, std::string_view child) {
   return path;
 }
 
-std::string indexPath(size_t index) { return "[" + std::to_string(index) + "]"; }
+std::string indexPath(size_t index) {
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about the
+  // equivalent "[" + std::to_string(index) + "]".
+  std::string path = "[";
+  path += std::to_string(index);
+  path += ']';
+  return path;
+}
 
 namespace detail {
 
