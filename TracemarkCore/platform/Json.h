@@ -204,15 +204,21 @@ class ObjectReader {
 
 // ---- Writing objects --------------------------------------------------------
 
-// Builds one object with its keys in the order handed in.
+// Builds one object with its keys in the order handed in. Keys are appended
+// without a lookup, so a record hands each key once; `capacity`, when known,
+// sizes the object at once (large documents write thousands of records).
 class ObjectWriter {
  public:
-  explicit ObjectWriter(const EncodeOptions& options) : options_(options), tree_(Tree::object()) {}
+  explicit ObjectWriter(const EncodeOptions& options, size_t capacity = 0)
+      : options_(options), tree_(Tree::object()) {
+    if (capacity > 0) tree_.get_ref<Tree::object_t&>().reserve(capacity);
+  }
 
   // Writes a member whatever its value.
   template <class T>
   void required(std::string_view key, const T& value) {
-    tree_[std::string(key)] = Codec<T>::encode(value, options_);
+    tree_.get_ref<Tree::object_t&>().emplace_back(std::string(key),
+                                                  Codec<T>::encode(value, options_));
   }
 
   // Writes a member only when present; an absent value leaves no key.
@@ -240,6 +246,7 @@ Result<uint64_t> decodeUInt64(const Tree& value);
 Result<Date> decodeDate(const Tree& value, const DecodeOptions& options);
 Tree encodeDate(Date date, const EncodeOptions& options);
 Error typeMismatch(const char* expected, const Tree& found);
+
 }  // namespace detail
 
 template <>
