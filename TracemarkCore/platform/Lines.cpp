@@ -4,31 +4,41 @@
 
 namespace tracemark::Lines {
 
-namespace {
-
-// Length in bytes of the line break that starts at `i`, 0 when none does. The
-// lead bytes 0xC2 and 0xE2 never continue another sequence, so a match here is
-// always a whole scalar.
-size_t breakAt(std::string_view text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+// The lead bytes 0xC2 and 0xE2 never continue another sequence, so a match
+// here is always a whole scalar.
+size_t breakLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+  };
   const unsigned char c = byte(i);
-  if (c >= 0x0A && c <= 0x0D) return 1;  // a CR LF pair ends one line; the empty piece is dropped
-  if (c == 0xC2 && i + 1 < text.size() && byte(i + 1) == 0x85) return 2;
-  if (c == 0xE2 && i + 2 < text.size() && byte(i + 1) == 0x80 &&
-      (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
-    return 3;
-  }
+  if (c == '\r' && byte(i + 1) == '\n') return 2;
+  if (c >= 0x0A && c <= 0x0D) return 1;
+  if (c == 0xC2 && byte(i + 1) == 0x85) return 2;
+  if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) return 3;
   return 0;
 }
 
-}  // namespace
+std::string replacingBreaks(std::string_view text, std::string_view with) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = breakLength(text, i);
+    if (length > 0) {
+      out += with;
+      i += length;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 
 std::vector<std::string_view> nonEmpty(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const size_t length = breakAt(text, i);
+    const size_t length = breakLength(text, i);
     if (length == 0) {
       ++i;
       continue;

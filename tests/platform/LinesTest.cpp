@@ -29,5 +29,24 @@ TEST(LinesTest, EveryNewlineEndsALineAndEmptyLinesAreDropped) {
   for (const Case& c : cases) EXPECT_EQ(Lines::nonEmpty(c.text), c.expected) << c.name;
 }
 
+TEST(LinesTest, ReplacingBreaksKeepsTextOnOneLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"no break", "a b", "a b"},
+      {"CR LF is one break", "a\r\nb", "a / b"},
+      {"LF CR is two", "a\n\rb", "a /  / b"},
+      {"every kind", "\na\vb\fc\rd\u0085e\u2028f\u2029", " / a / b / c / d / e / f / "},
+      {"ill-formed bytes kept", "\xe2\x80\n\xc2", "\xe2\x80 / \xc2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lines::replacingBreaks(c.text, " / "), c.expected) << c.name;
+  }
+  EXPECT_EQ(Lines::breakLength("a\r\n", 1), 2u);
+  EXPECT_EQ(Lines::breakLength("a\r\n", 3), 0u);
+}
+
 }  // namespace
 }  // namespace tracemark
