@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "TracemarkCore/platform/TimeZone.h"
+#include "platform/DateTestSupport.h"
 
 namespace tracemark {
 namespace {
 
-// The instant of a UTC wall-clock time.
-Date utc(int year, unsigned month, unsigned day, int hour, int minute) {
-  using namespace std::chrono;
-  const sys_days days{std::chrono::year{year} / month / day};
-  const auto seconds = days.time_since_epoch() / 1s + hour * 3600 + minute * 60;
-  return Date::fromUnixSeconds(static_cast<double>(seconds));
-}
+using testing::utc;
 
 TEST(TimeZoneTest, WritesTheWallClockOfTheZone) {
   struct Case {
