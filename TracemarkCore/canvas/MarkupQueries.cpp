@@ -47,11 +47,7 @@ std::vector<Shot> Markup::shotsInDrawingOrder() const {
   return ordered;
 }
 
-int64_t Markup::highestZ() const {
-  int64_t highest = -1;
-  for (size_t i = 0; i < shots.size(); ++i) highest = std::max(highest, drawingKey(shots[i], i));
-  return highest;
-}
+int64_t Markup::highestZ() const { return markup_internal::highestKey(shots, shots.size()); }
 
 std::optional<Shot> Markup::shotAt(Point point) const {
   const std::optional<size_t> index = markup_internal::topShotAt(shots, point);
@@ -60,10 +56,7 @@ std::optional<Shot> Markup::shotAt(Point point) const {
 }
 
 std::optional<size_t> Markup::shotIndex(const Uuid& id) const {
-  for (size_t i = 0; i < shots.size(); ++i) {
-    if (shots[i].id == id) return i;
-  }
-  return std::nullopt;
+  return markup_internal::firstIndexOf(shots, id);
 }
 
 std::optional<Shot> Markup::shotWithID(const Uuid& id) const {
