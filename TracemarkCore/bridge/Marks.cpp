@@ -1,6 +1,7 @@
 #include "TracemarkCore/bridge/Marks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,12 +13,72 @@ namespace tracemark::Bridge {
 
 namespace {
 
-// The squared distance from `point` to `rect`; zero inside and on its edges.
-double squaredDistance(Point point, const Rect& rect) {
-  const double dx = std::max({0.0, rect.minX() - point.x, point.x - rect.maxX()});
-  const double dy = std::max({0.0, rect.minY() - point.y, point.y - rect.maxY()});
-  return dx * dx + dy * dy;
-}
+// Numbers canvas points by shot for one document: the shots are put in
+// drawing order and measured once, so each point costs one pass over them.
+class ShotLocator {
+ public:
+  explicit ShotLocator(const Markup& markup) {
+    std::unordered_map<Uuid, int64_t> firstNumber;
+    byPosition_.reserve(markup.shots.size());
+    for (size_t k = 0; k < markup.shots.size(); ++k) {
+      firstNumber.emplace(markup.shots[k].id, static_cast<int64_t>(k) + 1);
+      byPosition_.push_back(Extent::of(markup.shots[k].rect, static_cast<int64_t>(k) + 1));
+    }
+    const std::vector<Shot> ordered = markup.shotsInDrawingOrder();
+    topDown_.reserve(ordered.size());
+    for (size_t k = ordered.size(); k > 0; --k) {
+      const Shot& shot = ordered[k - 1];
+      topDown_.push_back(Extent::of(shot.rect, firstNumber.at(shot.id)));
+    }
+  }
+
+  // The number of the first shot sharing the id of the topmost shot that
+  // holds `point`, else of the nearest shot (the earlier on a tie); absent
+  // without shots.
+  std::optional<int64_t> number(Point point) const {
+    for (const Extent& shot : topDown_) {
+      if (shot.holds(point)) return shot.number;
+    }
+    if (byPosition_.empty()) return std::nullopt;
+    const Extent* nearest = &byPosition_.front();
+    double nearestDistance = nearest->squaredDistance(point);
+    for (const Extent& shot : byPosition_) {
+      const double d = shot.squaredDistance(point);
+      if (d < nearestDistance) {
+        nearest = &shot;
+        nearestDistance = d;
+      }
+    }
+    return nearest->number;
+  }
+
+ private:
+  // A shot's rect as its edges, with the number it is reported by.
+  struct Extent {
+    double minX, minY, maxX, maxY;
+    bool empty;
+    int64_t number;
+
+    static Extent of(const Rect& rect, int64_t number) {
+      return Extent{rect.minX(), rect.minY(), rect.maxX(), rect.maxY(), rect.isEmpty(), number};
+    }
+
+    // The rect's own test: minimum edges inside, maximum edges outside.
+    bool holds(Point p) const {
+      return !empty && p.x >= minX && p.x < maxX && p.y >= minY && p.y < maxY;
+    }
+
+    // Zero inside and on the edges.
+    double squaredDistance(Point p) const {
+      const double dx = std::max({0.0, minX - p.x, p.x - maxX});
+      const double dy = std::max({0.0, minY - p.y, p.y - maxY});
+      return dx * dx + dy * dy;
+    }
+  };
+
+  std::vector<Extent> topDown_;     // drawing order, topmost first
+  std::vector<Extent> byPosition_;  // the order of `shots`
+};
 
 // The mark kind of an item that is drawn over a rectangle.
 const char* rectKindName(const Item& item) {
@@ -44,50 +105,48 @@ const char* rectKindName(const Item& item) {
 }  // namespace
 
 std::optional<int64_t> shotNumber(bool numbered, const Markup& markup, Point point) {
-  if (!numbered || markup.shots.empty()) return std::nullopt;
-  if (const std::optional<Shot> top = markup.shotAt(point)) {
-    return static_cast<int64_t>(markup.shotIndex(top->id).value_or(0)) + 1;
-  }
-  size_t nearest = 0;
-  double nearestDistance = squaredDistance(point, markup.shots[0].rect);
-  for (size_t k = 1; k < markup.shots.size(); ++k) {
-    const double d = squaredDistance(point, markup.shots[k].rect);
-    if (d < nearestDistance) {
-      nearest = k;
-      nearestDistance = d;
-    }
-  }
-  return static_cast<int64_t>(nearest) + 1;
+  if (!numbered) return std::nullopt;
+  return ShotLocator(markup).number(point);
 }
 
 std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
+  // One pass finds the arrows and trims every text; the labels are then
+  // joined per arrow, in item order, from the texts alone.
   std::unordered_set<Uuid> arrows;
-  for (const Item& item : markup.items) {
-    if (item.kind == ItemKind::arrow) arrows.insert(item.id);
-  }
-  // Each arrow's labels, joined in item order; texts trimmed once here and
-  // reused below.
-  std::unordered_map<Uuid, std::string> labels;
   std::vector<std::string> trimmed(markup.items.size());
+  std::vector<size_t> texts;
   for (size_t k = 0; k < markup.items.size(); ++k) {
     const Item& item = markup.items[k];
+    if (item.kind == ItemKind::arrow) arrows.insert(item.id);
     if (item.kind != ItemKind::text) continue;
     trimmed[k] = Text::trimBlanksAndLineBreaks(item.string);
-    if (trimmed[k].empty() || !item.arrowID || arrows.count(*item.arrowID) == 0) continue;
+    if (!trimmed[k].empty() && item.arrowID) texts.push_back(k);
+  }
+  const auto labelsArrow = [&](const Item& item) {
+    return item.arrowID && arrows.count(*item.arrowID) > 0;
+  };
+  std::unordered_map<Uuid, std::string> labels;
+  for (size_t k : texts) {
+    const Item& item = markup.items[k];
+    if (!labelsArrow(item)) continue;
     std::string& label = labels[*item.arrowID];
     if (!label.empty()) label += '\n';
     label += trimmed[k];
   }
 
   const bool numbered = markup.shots.size() > 1;
+  std::optional<ShotLocator> locator;
+  if (numbered) locator.emplace(markup);
+  const auto shotOf = [&](Point point) { return locator ? locator->number(point) : std::nullopt; };
   std::vector<Mark> out;
+  out.reserve(markup.items.size());
   for (size_t k = 0; k < markup.items.size(); ++k) {
     const Item& item = markup.items[k];
     Mark mark(static_cast<int64_t>(out.size()) + 1, "");
     switch (item.kind) {
       case ItemKind::arrow: {
         mark.kind = "arrow";
-        mark.shot = shotNumber(numbered, markup, item.head);
+        mark.shot = shotOf(item.head);
         mark.tip = placement.pixel(item.head);
         mark.tail = placement.pixel(item.tail);
         const auto label = labels.find(item.id);
@@ -95,9 +154,9 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
         break;
       }
       case ItemKind::text:
-        if (trimmed[k].empty() || (item.arrowID && arrows.count(*item.arrowID) > 0)) continue;
+        if (trimmed[k].empty() || labelsArrow(item)) continue;
         mark.kind = "note";
-        mark.shot = shotNumber(numbered, markup, item.anchor);
+        mark.shot = shotOf(item.anchor);
         mark.at = placement.pixel(item.anchor);
         mark.note = std::move(trimmed[k]);
         break;
@@ -107,7 +166,7 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
         const Rect rect = item.kind == ItemKind::redaction ? markup.visibleRect(item) : item.rect;
         if (item.kind == ItemKind::redaction && rect.isEmpty()) continue;
         mark.kind = rectKindName(item);
-        mark.shot = shotNumber(numbered, markup, rect.center());
+        mark.shot = shotOf(rect.center());
         mark.rect = placement.pixelRect(rect);
         break;
       }

@@ -96,6 +96,8 @@ TEST(MarksTest, ShotNumberTakesTheTopmostElseTheNearest) {
   const Markup stacked =
       document({shot(3, Rect(0, 0, 100, 100), 9), shot(4, Rect(50, 0, 100, 100))}, {});
   const Markup apart = document({kLeft, kRight}, {});
+  // Two shots share an id: a point on the second is numbered by the first.
+  const Markup twins = document({shot(5, Rect(0, 0, 10, 10)), shot(5, Rect(50, 0, 10, 10))}, {});
   struct Case {
     const char* name;
     const Markup* markup;
@@ -111,6 +113,7 @@ TEST(MarksTest, ShotNumberTakesTheTopmostElseTheNearest) {
       {"below both, nearer the second", &apart, true, {300, 500}, 2},
       {"topmost by z, numbered by list position", &stacked, true, {60, 50}, 1},
       {"only the lower shot", &stacked, true, {120, 50}, 2},
+      {"a repeated id: the first shot with it", &twins, true, {55, 5}, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Bridge::shotNumber(c.numbered, *c.markup, c.point), c.number) << c.name;
