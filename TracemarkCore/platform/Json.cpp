@@ -361,10 +361,15 @@ Result<Tree> parse(std::string_view bytes) {
 }
 
 Result<std::string> write(const Tree& tree, const EncodeOptions& options) {
+  // Documents written in a row tend to be alike in size: reserving what the
+  // last one needed spares the regrowth copies, which cost most on large
+  // outputs where every fresh page is a fault.
+  static thread_local size_t lastSize = 0;
   std::string out;
-  out.reserve(4096);
+  out.reserve(std::max<size_t>(256, lastSize + lastSize / 8));
   Writer writer(out, options);
   if (!writer.value(tree, 0)) return writer.takeError();
+  lastSize = out.size();
   return out;
 }
 

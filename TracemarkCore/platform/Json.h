@@ -67,14 +67,21 @@ struct DecodeOptions {
 
 // Parses UTF-8 JSON text (one value, surrounding white space allowed). Fails
 // with an error, never an exception or a crash, on malformed text, invalid
-// UTF-8 anywhere in it, or nesting deeper than maxDepth.
+// UTF-8 anywhere in it, an unpaired surrogate escape ("\ud800"), a number
+// beyond the double range, or nesting deeper than maxDepth. Strings in the
+// tree are therefore always valid UTF-8.
 Result<Tree> parse(std::string_view bytes);
 
-// Writes a tree. Fails on a non-finite number (unless `options.nonFinite`
-// substitutes a string) and on a string or key that is not valid UTF-8.
-// Integers print as integers; doubles in shortest round-trip form without a
-// trailing ".0" (1.0 -> "1", 1e-05 -> "1e-05"). Pretty output indents by two
-// spaces with " : " after keys; empty containers print as "[]" and "{}".
+// Writes a tree. Fails, naming the path of the value, on a non-finite number
+// (unless `options.nonFinite` substitutes a string), on a string or key that
+// is not valid UTF-8, and on nesting deeper than maxDepth. Integers print as
+// integers; doubles in shortest round-trip form without a trailing ".0",
+// in decimal from 1e-4 up to 2^54 and exponential outside (1.0 -> "1",
+// 100000.0 -> "100000", 1e-05 -> "1e-05", 1e20 -> "1e+20", -0.0 -> "-0").
+// Strings escape '"', '\\', the controls ("\n" or "\u001f") and, when asked,
+// "/"; everything else, non-ASCII included, is copied as it is. Pretty output
+// indents by two spaces with " : " after keys; empty containers print as "[]"
+// and "{}".
 Result<std::string> write(const Tree& tree, const EncodeOptions& options);
 
 // The JSON type name of a value ("object", "array", "string", "number",

@@ -1,0 +1,76 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "TracemarkCore/platform/Json.h"
+
+namespace tracemark {
+namespace {
+
+using Json::Tree;
+
+// A document shaped like the stored markup: thousands of small objects with
+// numbers, rectangles, identifiers and texts (some non-ASCII, some with "/").
+const std::string& document() {
+  static const std::string text = [] {
+    Tree items = Tree::array();
+    for (int i = 0; i < 5000; ++i) {
+      Tree item = Tree::object();
+      item["id"] = "E621E1F8-C36C-495A-93FC-" + std::to_string(100000000000 + i);
+      item["kind"] = i % 3 == 0 ? "text" : "arrow";
+      item["frame"] = Tree::array({Tree::array({i * 1.25, i * 0.5}), Tree::array({120, 40.75})});
+      item["from"] = Tree::array({i * 0.1, 3.0});
+      item["color"] = Tree::array({0.2, 0.4, 1, 1});
+      item["width"] = 4;
+      item["text"] = "Caf\xC3\xA9 line " + std::to_string(i) + " see https://example.org/a/b";
+      item["locked"] = i % 7 == 0;
+      items.push_back(std::move(item));
+    }
+    Tree doc = Tree::object();
+    doc["unit"] = 1;
+    doc["items"] = std::move(items);
+    return doc.dump();
+  }();
+  return text;
+}
+
+void BM_JsonTreeParse(benchmark::State& state) {
+  const std::string& text = document();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonTreeParse);
+
+// Baseline: nlohmann's parser alone on the same bytes.
+void BM_JsonTreeParseNlohmann(benchmark::State& state) {
+  const std::string& text = document();
+  for (auto _ : state) benchmark::DoNotOptimize(Tree::parse(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonTreeParseNlohmann);
+
+void BM_JsonTreeWriteSorted(benchmark::State& state) {
+  const Tree tree = Tree::parse(document());
+  Json::EncodeOptions options;
+  options.sortedKeys = true;
+  for (auto _ : state) benchmark::DoNotOptimize(Json::write(tree, options));
+}
+BENCHMARK(BM_JsonTreeWriteSorted);
+
+void BM_JsonTreeWritePretty(benchmark::State& state) {
+  const Tree tree = Tree::parse(document());
+  Json::EncodeOptions options;
+  options.pretty = true;
+  for (auto _ : state) benchmark::DoNotOptimize(Json::write(tree, options));
+}
+BENCHMARK(BM_JsonTreeWritePretty);
+
+// Baseline: nlohmann's dump of the same tree, compact, keys as stored.
+void BM_JsonTreeDumpNlohmann(benchmark::State& state) {
+  const Tree tree = Tree::parse(document());
+  for (auto _ : state) benchmark::DoNotOptimize(tree.dump());
+}
+BENCHMARK(BM_JsonTreeDumpNlohmann);
+
+}  // namespace
+}  // namespace tracemark
