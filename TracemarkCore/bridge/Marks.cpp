@@ -110,29 +110,15 @@ std::optional<int64_t> shotNumber(bool numbered, const Markup& markup, Point poi
 }
 
 std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
-  // One pass finds the arrows and trims every text; the labels are then
-  // joined per arrow, in item order, from the texts alone.
+  // A light first pass learns the arrows, so that a label standing before its
+  // arrow is known as one; the arrows' notes are filled in at the end, once
+  // every label has been met.
   std::unordered_set<Uuid> arrows;
-  std::vector<std::string> trimmed(markup.items.size());
-  std::vector<size_t> texts;
-  for (size_t k = 0; k < markup.items.size(); ++k) {
-    const Item& item = markup.items[k];
+  for (const Item& item : markup.items) {
     if (item.kind == ItemKind::arrow) arrows.insert(item.id);
-    if (item.kind != ItemKind::text) continue;
-    trimmed[k] = Text::trimBlanksAndLineBreaks(item.string);
-    if (!trimmed[k].empty() && item.arrowID) texts.push_back(k);
   }
-  const auto labelsArrow = [&](const Item& item) {
-    return item.arrowID && arrows.count(*item.arrowID) > 0;
-  };
   std::unordered_map<Uuid, std::string> labels;
-  for (size_t k : texts) {
-    const Item& item = markup.items[k];
-    if (!labelsArrow(item)) continue;
-    std::string& label = labels[*item.arrowID];
-    if (!label.empty()) label += '\n';
-    label += trimmed[k];
-  }
+  std::vector<std::pair<size_t, Uuid>> arrowMarks;  // position in the result, arrow id
 
   const bool numbered = markup.shots.size() > 1;
   std::optional<ShotLocator> locator;
@@ -140,26 +126,31 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
   const auto shotOf = [&](Point point) { return locator ? locator->number(point) : std::nullopt; };
   std::vector<Mark> out;
   out.reserve(markup.items.size());
-  for (size_t k = 0; k < markup.items.size(); ++k) {
-    const Item& item = markup.items[k];
+  for (const Item& item : markup.items) {
     Mark mark(static_cast<int64_t>(out.size()) + 1, "");
     switch (item.kind) {
-      case ItemKind::arrow: {
+      case ItemKind::arrow:
         mark.kind = "arrow";
         mark.shot = shotOf(item.head);
         mark.tip = placement.pixel(item.head);
         mark.tail = placement.pixel(item.tail);
-        const auto label = labels.find(item.id);
-        if (label != labels.end()) mark.note = label->second;
+        arrowMarks.emplace_back(out.size(), item.id);
         break;
-      }
-      case ItemKind::text:
-        if (trimmed[k].empty() || labelsArrow(item)) continue;
+      case ItemKind::text: {
+        std::string trimmed = Text::trimBlanksAndLineBreaks(item.string);
+        if (trimmed.empty()) continue;
+        if (item.arrowID && arrows.count(*item.arrowID) > 0) {
+          std::string& label = labels[*item.arrowID];
+          if (!label.empty()) label += '\n';
+          label += trimmed;
+          continue;
+        }
         mark.kind = "note";
         mark.shot = shotOf(item.anchor);
         mark.at = placement.pixel(item.anchor);
-        mark.note = std::move(trimmed[k]);
+        mark.note = std::move(trimmed);
         break;
+      }
       default: {
         // Only redactions are clipped to the shots; a filled box keeps its
         // whole rect.
@@ -172,6 +163,10 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
       }
     }
     out.push_back(std::move(mark));
+  }
+  for (const auto& [position, id] : arrowMarks) {
+    const auto label = labels.find(id);
+    if (label != labels.end()) out[position].note = label->second;
   }
   return out;
 }
