@@ -75,16 +75,16 @@ std::unordered_set<Uuid> Markup::expandSelection(const std::unordered_set<Uuid>&
 
 void Markup::reattachLabels() {
   // Reattaching changes no id and no tail, so one table serves the pass.
-  const std::unordered_map<Uuid, size_t> indexByID = markup_internal::firstIndexByID(items);
+  const auto indexByID = markup_internal::firstIndexByID(items);
   for (Item& label : items) {
     if (label.kind != ItemKind::text || !label.arrowID) continue;
-    const auto found = indexByID.find(*label.arrowID);
-    if (found == indexByID.end()) {
+    const markup_internal::Index* found = indexByID.find(*label.arrowID);
+    if (!found) {
       label.arrowID.reset();
       continue;
     }
-    const Point tail = items[found->second].tail;
-    const Point head = items[found->second].head;
+    const Point tail = items[found->at].tail;
+    const Point head = items[found->at].head;
     label.anchor = tail;
     if (label.placedByHand.value_or(false)) continue;
     if (!label.tailAt) {
@@ -171,9 +171,9 @@ void Markup::moveItems(const std::unordered_set<Uuid>& ids, double dx, double dy
       if ((ids.count(item.id) != 0) != (ids.count(*item.arrowID) != 0)) split.push_back(item.id);
     }
     if (!split.empty()) {
-      const std::unordered_map<Uuid, size_t> indexByID = markup_internal::firstIndexByID(items);
+      const auto indexByID = markup_internal::firstIndexByID(items);
       for (const Uuid& textID : split) {
-        Item& text = items[indexByID.at(textID)];
+        Item& text = items[indexByID.find(textID)->at];
         if (text.kind != ItemKind::text || !text.arrowID) continue;
         text.arrowID.reset();
         text.placedByHand = true;

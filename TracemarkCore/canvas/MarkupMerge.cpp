@@ -1,20 +1,15 @@
 #include "TracemarkCore/canvas/MarkupMerge.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "TracemarkCore/canvas/MarkupInternal.h"
 
 namespace tracemark::MarkupMerge {
 namespace {
 
-using markup_internal::firstIndexByID;
-
-template <class T>
-const T* lookup(const std::unordered_map<Uuid, size_t>& table, const std::vector<T>& list,
-                const Uuid& id) {
-  const auto found = table.find(id);
-  return found == table.end() ? nullptr : &list[found->second];
-}
+using markup_internal::IdTable;
+using markup_internal::kNoIndex;
+using markup_internal::Position;
 
 // The element kept for an id that the remote side holds (t): m local, b base.
 template <class T>
@@ -34,60 +29,85 @@ const T* decideLocal(const T* b, const T& m, bool keep) {
   return m == *b ? nullptr : &m;
 }
 
-// The result is a singly linked list so that a local element goes in right
-// after its anchor in constant time; node 0 is the head.
+// Where an id stands: its first element in each list, and the result node
+// that first holds it (none while the id is not placed).
+struct Entry {
+  Position base = kNoIndex;
+  Position local = kNoIndex;
+  Position remote = kNoIndex;
+  Position node = kNoIndex;
+};
+
+template <class T>
+void recordFirst(IdTable<Entry>& table, const std::vector<T>& list, Position Entry::*field) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    Position& at = table[list[i].id].*field;
+    if (at == kNoIndex) at = static_cast<Position>(i);
+  }
+}
+
+template <class T>
+const T* elementAt(const std::vector<T>& list, Position at) {
+  return at == kNoIndex ? nullptr : &list[at];
+}
+
+// One table holds every id of the three lists, so deciding an id costs one
+// probe. The result is a singly linked list so that a local element goes in
+// right after its anchor in constant time; node 0 is the head.
 template <class T>
 std::vector<T> mergeLists(const std::vector<T>* base, const std::vector<T>& local,
                           const std::vector<T>& remote, const std::unordered_set<Uuid>& keepLocal) {
   static const std::vector<T> none;
   const std::vector<T>& baseList = base ? *base : none;
-  const auto baseTable = firstIndexByID(baseList);
-  const auto localTable = firstIndexByID(local);
-  const auto remoteTable = firstIndexByID(remote);
+  // The three lists mostly share their ids; the table grows if they do not.
+  const size_t longest = std::max({baseList.size(), local.size(), remote.size()});
+  IdTable<Entry> table(longest + longest / 4);
+  recordFirst(table, baseList, &Entry::base);
+  recordFirst(table, local, &Entry::local);
+  recordFirst(table, remote, &Entry::remote);
 
-  constexpr size_t kEnd = std::numeric_limits<size_t>::max();
   std::vector<const T*> element{nullptr};
-  std::vector<size_t> next{kEnd};
-  const auto insertAfter = [&](size_t at, const T* e) {
+  std::vector<Position> next{kNoIndex};
+  element.reserve(local.size() + remote.size() + 1);
+  next.reserve(local.size() + remote.size() + 1);
+  const auto insertAfter = [&](Position at, const T* e) {
+    const auto node = static_cast<Position>(element.size());
     element.push_back(e);
     next.push_back(next[at]);
-    next[at] = element.size() - 1;
-    return element.size() - 1;
+    next[at] = node;
+    return node;
   };
+  const auto keeps = [&](const Uuid& id) { return !keepLocal.empty() && keepLocal.count(id); };
 
-  // The first node holding each id of the result: the set of placed ids.
-  std::unordered_map<Uuid, size_t> placed;
-  placed.reserve(local.size() + remote.size());
-  size_t last = 0;
+  Position last = 0;
   for (const T& r : remote) {
-    const T* t = lookup(remoteTable, remote, r.id);
-    const T* chosen = decideRemote(lookup(baseTable, baseList, r.id),
-                                   lookup(localTable, local, r.id), *t, keepLocal.count(r.id) != 0);
+    Entry& entry = *table.find(r.id);
+    const T* chosen = decideRemote(elementAt(baseList, entry.base), elementAt(local, entry.local),
+                                   remote[entry.remote], keeps(r.id));
     if (!chosen) continue;
     last = insertAfter(last, chosen);
-    placed.emplace(r.id, last);
+    if (entry.node == kNoIndex) entry.node = last;
   }
 
   // The anchor of a local element is the nearest earlier local element whose
   // id is placed. An id's fate is the same at each of its positions, so the
   // anchor can be carried forward instead of searched for.
-  size_t anchor = 0;
+  Position anchor = 0;
   for (const T& m : local) {
-    const auto found = placed.find(m.id);
-    if (found != placed.end()) {
-      anchor = found->second;
+    Entry& entry = *table.find(m.id);
+    if (entry.node != kNoIndex) {
+      anchor = entry.node;
       continue;
     }
-    const T* chosen = decideLocal(lookup(baseTable, baseList, m.id),
-                                  *lookup(localTable, local, m.id), keepLocal.count(m.id) != 0);
+    const T* chosen = decideLocal(elementAt(baseList, entry.base), local[entry.local], keeps(m.id));
     if (!chosen) continue;
     anchor = insertAfter(anchor, chosen);
-    placed.emplace(m.id, anchor);
+    entry.node = anchor;
   }
 
   std::vector<T> merged;
   merged.reserve(element.size() - 1);
-  for (size_t at = next[0]; at != kEnd; at = next[at]) merged.push_back(*element[at]);
+  for (Position at = next[0]; at != kNoIndex; at = next[at]) merged.push_back(*element[at]);
   return merged;
 }
 

@@ -93,6 +93,18 @@ TEST(MarkupMergeTest, WithoutABaseNothingIsDeleted) {
   EXPECT_EQ(codes(merged), (Codes{"B1", "R", "A2", "L"}));
 }
 
+TEST(MarkupMergeTest, ListsWithoutSharedIds) {
+  // Twice as many ids as either list holds (the id table grows on the way).
+  // Local additions with no placed neighbour go to the front, each after the
+  // one before it.
+  Codes local, remote, expected;
+  for (char c = 'a'; c <= 'z'; ++c) local.push_back(std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) remote.push_back(std::string(1, c));
+  expected = local;
+  expected.insert(expected.end(), remote.begin(), remote.end());
+  EXPECT_EQ(codes(MarkupMerge::mergeItems(std::nullopt, list(local), list(remote), {})), expected);
+}
+
 TEST(MarkupMergeTest, RepeatedIdsUseTheirFirstElement) {
   // The remote list yields the merged element at both of its positions; a
   // repeated local id is placed once.
