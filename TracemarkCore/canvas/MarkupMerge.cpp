@@ -60,8 +60,9 @@ std::vector<T> mergeLists(const std::vector<T>* base, const std::vector<T>& loca
   static const std::vector<T> none;
   const std::vector<T>& baseList = base ? *base : none;
   // The three lists mostly share their ids; the table grows if they do not.
+  // Sizing it for more would only add slots to clear on every call.
   const size_t longest = std::max({baseList.size(), local.size(), remote.size()});
-  IdTable<Entry> table(longest + longest / 4);
+  IdTable<Entry> table(longest);
   recordFirst(table, baseList, &Entry::base);
   recordFirst(table, local, &Entry::local);
   recordFirst(table, remote, &Entry::remote);

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,16 @@ struct Uuid {
   // The upper-case text form, 36 characters.
   std::string string() const;
 
-  friend bool operator==(const Uuid&, const Uuid&) = default;
+  // Two word compares: ids are compared in every table probe, and the
+  // defaulted form calls out to memcmp.
+  friend bool operator==(const Uuid& a, const Uuid& b) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.bytes.data(), 8);
+    std::memcpy(&a1, a.bytes.data() + 8, 8);
+    std::memcpy(&b0, b.bytes.data(), 8);
+    std::memcpy(&b1, b.bytes.data() + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
   friend auto operator<=>(const Uuid&, const Uuid&) = default;
 };
 
