@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Lines.h"
+#include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
@@ -26,11 +27,6 @@ std::string dropLast(std::string_view text, size_t count) {
 // True when `text` begins with `prefix` once lower-cased.
 bool lowerHasPrefix(std::string_view text, std::string_view prefix) {
   return Text::hasPrefix(Text::lower(text), prefix);
-}
-
-bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  if (!a || !b) return !a && !b;
-  return Text::canonicallyEqual(*a, *b);
 }
 
 // Characters cleanAbout trims besides white space: quotation mark,
@@ -141,9 +137,12 @@ std::optional<std::string> ShotSource::cleanAbout(std::string_view text) {
 }
 
 bool ShotSource::equals(const ShotSource& a, const ShotSource& b) {
-  return sameText(a.app, b.app) && sameText(a.bundle, b.bundle) && sameText(a.window, b.window) &&
-         sameText(a.url, b.url) && sameText(a.page, b.page) && a.isPrivate == b.isPrivate &&
-         sameText(a.about, b.about) && a.taken == b.taken;
+  return Text::canonicallyEqualOptional(a.app, b.app) &&
+         Text::canonicallyEqualOptional(a.bundle, b.bundle) &&
+         Text::canonicallyEqualOptional(a.window, b.window) &&
+         Text::canonicallyEqualOptional(a.url, b.url) &&
+         Text::canonicallyEqualOptional(a.page, b.page) && a.isPrivate == b.isPrivate &&
+         Text::canonicallyEqualOptional(a.about, b.about) && a.taken == b.taken;
 }
 
 namespace {

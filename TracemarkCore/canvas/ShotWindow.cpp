@@ -4,16 +4,12 @@
 
 #include "TracemarkCore/platform/Lines.h"
 #include "TracemarkCore/platform/Numbers.h"
+#include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::ShotWindow {
 
 namespace {
-
-bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  if (!a || !b) return !a && !b;
-  return Text::canonicallyEqual(*a, *b);
-}
 
 // Area of the overlap; 0 when the rectangles are apart (and for a NaN area).
 double overlapArea(const Rect& a, const Rect& b) {
@@ -40,8 +36,9 @@ bool within(double a, double b) { return std::fabs(a - b) <= 3; }
 }  // namespace
 
 bool operator==(const Candidate& a, const Candidate& b) {
-  return a.id == b.id && a.pid == b.pid && a.rect == b.rect && sameText(a.title, b.title) &&
-         sameText(a.owner, b.owner);
+  return a.id == b.id && a.pid == b.pid && a.rect == b.rect &&
+         Text::canonicallyEqualOptional(a.title, b.title) &&
+         Text::canonicallyEqualOptional(a.owner, b.owner);
 }
 
 bool operator==(const BrowserWindow& a, const BrowserWindow& b) {
