@@ -1,6 +1,7 @@
-// Reads arbitrary bytes as a markup document. Whatever reads must write and
-// read back to an equal document, unless a non-finite number is involved
-// (NaN equals nothing, and the default encoder refuses infinities).
+// Reads arbitrary bytes as a markup document. Whatever reads must write the
+// same text straight as through its tree, and write and read back to an equal
+// document, unless a non-finite number is involved (NaN equals nothing, and
+// the default encoder refuses infinities).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tracemark::Result<Markup> markup = Markup::decodeDocument(bytes, {});
   if (!markup.ok()) return 0;
   if (markup->unknown && markup->unknown->empty()) std::abort();  // never an empty list
+
+  // The text written straight from the document is the text of its tree,
+  // and it fails where the tree fails.
+  for (const bool sorted : {false, true}) {
+    tracemark::Json::EncodeOptions options;
+    options.sortedKeys = sorted;
+    options.pretty = sorted;
+    const tracemark::Result<std::string> direct = Markup::encodeDocument(*markup, options);
+    const tracemark::Result<std::string> viaTree =
+        tracemark::Json::write(tracemark::Json::toTree(*markup, options), options);
+    if (direct.ok() != viaTree.ok()) std::abort();
+    if (direct.ok() && *direct != *viaTree) std::abort();
+    if (!direct.ok() && (direct.error().path != viaTree.error().path ||
+                         direct.error().message != viaTree.error().message)) {
+      std::abort();
+    }
+  }
 
   tracemark::Result<std::string> text = Markup::encodeDocument(*markup, {});
   const bool checkable = finite(*markup);

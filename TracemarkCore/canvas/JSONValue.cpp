@@ -1,5 +1,6 @@
 #include "TracemarkCore/canvas/JSONValue.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "TracemarkCore/platform/Text.h"
@@ -201,6 +202,51 @@ Json::Tree JSONValue::toTree() const {
     }
   }
   return nullptr;
+}
+
+bool JSONValue::write(Json::Writer& writer) const {
+  switch (kind()) {
+    case Case::null:
+      writer.null();
+      return true;
+    case Case::boolean:
+      writer.boolean(std::get<bool>(value_));
+      return true;
+    case Case::number:
+      return writer.number(std::get<double>(value_));
+    case Case::string:
+      return writer.string(std::get<std::string>(value_));
+    case Case::array: {
+      const Array& elements = std::get<Array>(value_);
+      if (!writer.openArray()) return false;
+      for (size_t i = 0; i < elements.size(); ++i) {
+        writer.element();
+        if (!elements[i].write(writer)) return writer.failInside(Json::indexPath(i));
+      }
+      writer.closeArray();
+      return true;
+    }
+    case Case::object: {
+      const Object& entries = std::get<Object>(value_);
+      if (!writer.openObject()) return false;
+      std::vector<const Object::value_type*> order;
+      order.reserve(entries.size());
+      for (const auto& entry : entries) order.push_back(&entry);
+      if (writer.options().sortedKeys) {
+        // Keys are unique byte for byte (they are even under canonical
+        // equivalence), so the order is the one the tree writer picks.
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+      }
+      for (const auto* entry : order) {
+        if (!writer.key(entry->first)) return false;
+        if (!entry->second.write(writer)) return writer.failInside(entry->first);
+      }
+      writer.closeObject();
+      return true;
+    }
+  }
+  return true;
 }
 
 }  // namespace tracemark

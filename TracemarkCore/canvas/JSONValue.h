@@ -60,6 +60,8 @@ class JSONValue {
   // value.
   static JSONValue fromTree(const Json::Tree& tree);
   Json::Tree toTree() const;
+  // Writes the value as Json::write writes toTree(), without the tree.
+  bool write(Json::Writer& writer) const;
 
  private:
   std::variant<std::monostate, bool, double, std::string, Array, Object> value_;
@@ -68,6 +70,7 @@ class JSONValue {
 template <>
 struct Json::Codec<JSONValue> {
   static Tree encode(const JSONValue& value, const EncodeOptions&) { return value.toTree(); }
+  static bool write(Writer& writer, const JSONValue& value) { return value.write(writer); }
   static Result<JSONValue> decode(const Tree& value, const DecodeOptions&) {
     return JSONValue::fromTree(value);
   }

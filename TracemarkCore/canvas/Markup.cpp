@@ -258,6 +258,10 @@ Json::Tree Json::Codec<Item>::encode(const Item& item, const EncodeOptions& opti
   return w.take();
 }
 
+bool Json::Codec<Item>::write(Writer& writer, const Item& item) {
+  return writeRecord<Item>(writer, [&](auto& io) { itemFields(io, item); });
+}
+
 Result<Item> Json::Codec<Item>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader r(value, options);
   Item item;
@@ -285,6 +289,10 @@ Json::Tree Json::Codec<Shot>::encode(const Shot& shot, const EncodeOptions& opti
   ObjectWriter w(options);
   shotFields(w, shot);
   return w.take();
+}
+
+bool Json::Codec<Shot>::write(Writer& writer, const Shot& shot) {
+  return writeRecord<Shot>(writer, [&](auto& io) { shotFields(io, shot); });
 }
 
 Result<Shot> Json::Codec<Shot>::decode(const Tree& value, const DecodeOptions& options) {
@@ -383,6 +391,47 @@ Json::Tree Json::Codec<Markup>::encode(const Markup& markup, const EncodeOptions
   w.required("unit", markup.unit);
   w.raw("items", std::move(items));
   return w.take();
+}
+
+namespace {
+
+// The "items" array of a document: the known items, then the unknown ones as
+// read.
+struct AllItems {
+  const Markup& markup;
+};
+
+}  // namespace
+
+template <>
+struct Json::Codec<AllItems> {
+  static bool write(Writer& writer, const AllItems& all) {
+    if (!writer.openArray()) return false;
+    size_t index = 0;
+    for (const Item& item : all.markup.items) {
+      writer.element();
+      if (!Codec<Item>::write(writer, item)) return writer.failInside(indexPath(index));
+      ++index;
+    }
+    if (all.markup.unknown) {
+      for (const JSONValue& raw : *all.markup.unknown) {
+        writer.element();
+        if (!raw.write(writer)) return writer.failInside(indexPath(index));
+        ++index;
+      }
+    }
+    writer.closeArray();
+    return true;
+  }
+};
+
+bool Json::Codec<Markup>::write(Writer& writer, const Markup& markup) {
+  const AllItems items{markup};
+  return writeRecord<Markup>(writer, [&](auto& io) {
+    io.required("shots", markup.shots);
+    io.required("unit", markup.unit);
+    io.required("items", items);
+  });
 }
 
 Result<Markup> Json::Codec<Markup>::decode(const Tree& value, const DecodeOptions& options) {

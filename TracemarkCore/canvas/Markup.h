@@ -361,18 +361,21 @@ struct Markup {
 template <>
 struct Json::Codec<ItemKind> {
   static Tree encode(ItemKind kind, const EncodeOptions&) { return ItemKinds::name(kind); }
+  static bool write(Writer& writer, ItemKind kind) { return writer.string(ItemKinds::name(kind)); }
   static Result<ItemKind> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Json::Codec<TextSide> {
   static Tree encode(TextSide side, const EncodeOptions&) { return TextSides::name(side); }
+  static bool write(Writer& writer, TextSide side) { return writer.string(TextSides::name(side)); }
   static Result<TextSide> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Json::Codec<Item> {
   static Tree encode(const Item& item, const EncodeOptions& options);
+  static bool write(Writer& writer, const Item& item);
   // Strict: every known field, no repair (the document reader repairs).
   static Result<Item> decode(const Tree& value, const DecodeOptions& options);
 };
@@ -380,6 +383,7 @@ struct Json::Codec<Item> {
 template <>
 struct Json::Codec<Shot> {
   static Tree encode(const Shot& shot, const EncodeOptions& options);
+  static bool write(Writer& writer, const Shot& shot);
   static Result<Shot> decode(const Tree& value, const DecodeOptions& options);
 };
 
@@ -393,6 +397,9 @@ struct Json::Codec<Markup::Lenient> {
 template <>
 struct Json::Codec<Markup> {
   static Tree encode(const Markup& markup, const EncodeOptions& options);
+  // The text of encode()'s tree, written without the tree: documents of
+  // thousands of items are saved on every edit.
+  static bool write(Writer& writer, const Markup& markup);
   static Result<Markup> decode(const Tree& value, const DecodeOptions& options);
 };
 

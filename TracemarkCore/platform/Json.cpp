@@ -99,246 +99,242 @@ constexpr std::array<bool, 256> plainBytes() {
 // shortest description (below it every integer still reads exactly).
 constexpr double exponentialAbove = 18014398509481984.0;
 
-class Writer {
- public:
-  Writer(std::string& out, const EncodeOptions& options) : out_(out), options_(options) {}
-
-  // Writes `value`; on failure error() says where, as a path from the root.
-  bool value(const Tree& value, int depth) {
-    switch (value.type()) {
-      case Tree::value_t::null:
-        out_.append("null");
-        return true;
-      case Tree::value_t::boolean:
-        out_.append(*value.get_ptr<const Tree::boolean_t*>() ? "true" : "false");
-        return true;
-      case Tree::value_t::number_integer:
-        integer(*value.get_ptr<const Tree::number_integer_t*>());
-        return true;
-      case Tree::value_t::number_unsigned:
-        integer(*value.get_ptr<const Tree::number_unsigned_t*>());
-        return true;
-      case Tree::value_t::number_float:
-        return number(*value.get_ptr<const Tree::number_float_t*>());
-      case Tree::value_t::string:
-        if (!string(*value.get_ptr<const Tree::string_t*>())) {
-          return fail("invalid UTF-8 in string");
-        }
-        return true;
-      case Tree::value_t::array:
-        return array(*value.get_ptr<const Tree::array_t*>(), depth + 1);
-      case Tree::value_t::object:
-        return object(*value.get_ptr<const Tree::object_t*>(), depth + 1);
-      case Tree::value_t::binary:
-      case Tree::value_t::discarded:
-        break;
-    }
-    return fail(std::string("cannot encode a ") + typeName(value) + " value");
-  }
-
-  Error takeError() { return std::move(error_); }
-
- private:
-  bool fail(std::string message) {
-    error_ = Error{"", std::move(message)};
-    return false;
-  }
-
-  // Prefixes the path of a failure inside a container with the member's place.
-  bool failInside(std::string_view segment) {
-    error_.path = joinPath(segment, error_.path);
-    return false;
-  }
-
-  void newline(int depth) {
-    out_.push_back('\n');
-    out_.append(static_cast<size_t>(depth) * 2, ' ');
-  }
-
-  bool array(const Tree::array_t& elements, int depth) {
-    if (depth > maxDepth) return fail("nesting too deep");
-    if (elements.empty()) {
-      out_.append("[]");
-      return true;
-    }
-    out_.push_back('[');
-    for (size_t i = 0; i < elements.size(); ++i) {
-      if (i > 0) out_.push_back(',');
-      if (options_.pretty) newline(depth);
-      if (!value(elements[i], depth)) return failInside(indexPath(i));
-    }
-    if (options_.pretty) newline(depth - 1);
-    out_.push_back(']');
-    return true;
-  }
-
-  bool object(const Tree::object_t& members, int depth) {
-    if (depth > maxDepth) return fail("nesting too deep");
-    if (members.empty()) {
-      out_.append("{}");
-      return true;
-    }
-    if (!options_.sortedKeys) {
-      bool first = true;
-      for (const auto& member : members) {
-        if (!this->member(member, depth, first)) return false;
-        first = false;
-      }
-    } else {
-      std::vector<const Tree::object_t::value_type*> order;
-      order.reserve(members.size());
-      for (const auto& member : members) order.push_back(&member);
-      // std::string compares its chars as unsigned bytes, so this is UTF-8 order.
-      std::sort(order.begin(), order.end(),
-                [](const auto* a, const auto* b) { return a->first < b->first; });
-      bool first = true;
-      for (const auto* member : order) {
-        if (!this->member(*member, depth, first)) return false;
-        first = false;
-      }
-    }
-    if (options_.pretty) newline(depth - 1);
-    out_.push_back('}');
-    return true;
-  }
-
-  bool member(const Tree::object_t::value_type& member, int depth, bool first) {
-    out_.push_back(first ? '{' : ',');
-    if (options_.pretty) newline(depth);
-    if (!string(member.first)) return fail("invalid UTF-8 in key");
-    out_.append(options_.pretty ? " : " : ":");
-    if (!value(member.second, depth)) return failInside(member.first);
-    return true;
-  }
-
-  template <class Int>
-  void integer(Int v) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out_.append(buffer, result.ptr);
-  }
-
-  bool number(double v) {
-    if (!std::isfinite(v)) {
-      if (!options_.nonFinite) return fail("cannot encode a non-finite number");
-      const NonFiniteStrings& s = *options_.nonFinite;
-      const std::string& text =
-          std::isnan(v) ? s.nan : (v > 0 ? s.positiveInfinity : s.negativeInfinity);
-      return string(text) || fail("invalid UTF-8 in string");
-    }
-    // The shortest digits that read back as `v`, as d.ddde[+-]XX.
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t e = text.find('e');
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    exponent);
-    if (exponent < -4 || std::fabs(v) > exponentialAbove) {
-      out_.append(text);
-      return true;
-    }
-    // Decimal form: the same digits, the point moved, no trailing ".0".
-    std::string_view mantissa = text.substr(0, e);
-    const bool negative = mantissa.front() == '-';
-    if (negative) {
-      out_.push_back('-');
-      mantissa.remove_prefix(1);
-    }
-    char digits[20];
-    size_t count = 0;
-    for (char c : mantissa) {
-      if (c != '.') digits[count++] = c;
-    }
-    if (exponent < 0) {
-      out_.append("0.");
-      out_.append(static_cast<size_t>(-exponent - 1), '0');
-      out_.append(digits, count);
-      return true;
-    }
-    const size_t whole = static_cast<size_t>(exponent) + 1;
-    if (count <= whole) {
-      out_.append(digits, count);
-      out_.append(whole - count, '0');
-    } else {
-      out_.append(digits, whole);
-      out_.push_back('.');
-      out_.append(digits + whole, count - whole);
-    }
-    return true;
-  }
-
-  // Appends `text` quoted and escaped; false (with partial output) when it is
-  // not valid UTF-8.
-  bool string(std::string_view text) {
-    static constexpr std::array<bool, 256> plain = plainBytes();
-    const bool escapeSlashes = options_.escapeSlashes;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    const auto* run = p;
-    out_.push_back('"');
-    while (p < end) {
-      const unsigned char c = *p;
-      if (plain[c] && !(c == '/' && escapeSlashes)) {
-        ++p;
-        continue;
-      }
-      if (c >= 0x80) {
-        const size_t n = utf8SequenceLength(p, end);
-        if (n == 0) return false;
-        p += n;
-        continue;
-      }
-      out_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-      escape(c);
-      run = ++p;
-    }
-    out_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-    out_.push_back('"');
-    return true;
-  }
-
-  void escape(unsigned char c) {
-    switch (c) {
-      case '"':
-        out_.append("\\\"");
-        return;
-      case '\\':
-        out_.append("\\\\");
-        return;
-      case '/':
-        out_.append("\\/");
-        return;
-      case '\b':
-        out_.append("\\b");
-        return;
-      case '\f':
-        out_.append("\\f");
-        return;
-      case '\n':
-        out_.append("\\n");
-        return;
-      case '\r':
-        out_.append("\\r");
-        return;
-      case '\t':
-        out_.append("\\t");
-        return;
-      default: {
-        static constexpr char hex[] = "0123456789abcdef";
-        const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-        out_.append(code, sizeof code);
-      }
+// The escape of an ASCII byte that a string cannot hold as it is.
+void escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out.append("\\\"");
+      return;
+    case '\\':
+      out.append("\\\\");
+      return;
+    case '/':
+      out.append("\\/");
+      return;
+    case '\b':
+      out.append("\\b");
+      return;
+    case '\f':
+      out.append("\\f");
+      return;
+    case '\n':
+      out.append("\\n");
+      return;
+    case '\r':
+      out.append("\\r");
+      return;
+    case '\t':
+      out.append("\\t");
+      return;
+    default: {
+      static constexpr char hex[] = "0123456789abcdef";
+      const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+      out.append(code, sizeof code);
     }
   }
-
-  std::string& out_;
-  const EncodeOptions& options_;
-  Error error_;
-};
+}
 
 }  // namespace
+
+// ---- Writer -------------------------------------------------------------------
+
+void Writer::integer(int64_t v) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out_.append(buffer, result.ptr);
+}
+
+void Writer::integer(uint64_t v) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out_.append(buffer, result.ptr);
+}
+
+bool Writer::number(double v) {
+  if (!std::isfinite(v)) {
+    if (!options_.nonFinite) return fail("cannot encode a non-finite number");
+    const NonFiniteStrings& s = *options_.nonFinite;
+    return string(std::isnan(v) ? s.nan : (v > 0 ? s.positiveInfinity : s.negativeInfinity));
+  }
+  // The shortest digits that read back as `v`, as d.ddde[+-]XX.
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+  const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  const size_t e = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
+  if (exponent < -4 || std::fabs(v) > exponentialAbove) {
+    out_.append(text);
+    return true;
+  }
+  // Decimal form: the same digits, the point moved, no trailing ".0".
+  std::string_view mantissa = text.substr(0, e);
+  const bool negative = mantissa.front() == '-';
+  if (negative) {
+    out_.push_back('-');
+    mantissa.remove_prefix(1);
+  }
+  char digits[20];
+  size_t count = 0;
+  for (char c : mantissa) {
+    if (c != '.') digits[count++] = c;
+  }
+  if (exponent < 0) {
+    out_.append("0.");
+    out_.append(static_cast<size_t>(-exponent - 1), '0');
+    out_.append(digits, count);
+    return true;
+  }
+  const size_t whole = static_cast<size_t>(exponent) + 1;
+  if (count <= whole) {
+    out_.append(digits, count);
+    out_.append(whole - count, '0');
+  } else {
+    out_.append(digits, whole);
+    out_.push_back('.');
+    out_.append(digits + whole, count - whole);
+  }
+  return true;
+}
+
+bool Writer::string(std::string_view text) {
+  return quoted(text) || fail("invalid UTF-8 in string");
+}
+
+bool Writer::key(std::string_view key) {
+  if (!first_) out_.push_back(',');
+  first_ = false;
+  if (options_.pretty) newline(depth_);
+  if (!quoted(key)) return fail("invalid UTF-8 in key");
+  out_.append(options_.pretty ? " : " : ":");
+  return true;
+}
+
+bool Writer::tree(const Tree& value) {
+  switch (value.type()) {
+    case Tree::value_t::null:
+      null();
+      return true;
+    case Tree::value_t::boolean:
+      boolean(*value.get_ptr<const Tree::boolean_t*>());
+      return true;
+    case Tree::value_t::number_integer:
+      integer(static_cast<int64_t>(*value.get_ptr<const Tree::number_integer_t*>()));
+      return true;
+    case Tree::value_t::number_unsigned:
+      integer(static_cast<uint64_t>(*value.get_ptr<const Tree::number_unsigned_t*>()));
+      return true;
+    case Tree::value_t::number_float:
+      return number(*value.get_ptr<const Tree::number_float_t*>());
+    case Tree::value_t::string:
+      return string(*value.get_ptr<const Tree::string_t*>());
+    case Tree::value_t::array:
+      return array(*value.get_ptr<const Tree::array_t*>());
+    case Tree::value_t::object:
+      return object(*value.get_ptr<const Tree::object_t*>());
+    case Tree::value_t::binary:
+    case Tree::value_t::discarded:
+      break;
+  }
+  return fail(std::string("cannot encode a ") + typeName(value) + " value");
+}
+
+bool Writer::fail(std::string message) {
+  error_ = Error{"", std::move(message)};
+  return false;
+}
+
+bool Writer::failInside(std::string_view segment) {
+  error_.path = joinPath(segment, error_.path);
+  return false;
+}
+
+bool Writer::open(char bracket) {
+  if (++depth_ > maxDepth) return fail("nesting too deep");
+  out_.push_back(bracket);
+  first_ = true;
+  return true;
+}
+
+void Writer::close(char bracket) {
+  // An empty container stays on one line: "[]", "{}".
+  if (!first_ && options_.pretty) newline(depth_ - 1);
+  out_.push_back(bracket);
+  --depth_;
+  first_ = false;
+}
+
+void Writer::newline(int depth) {
+  out_.push_back('\n');
+  out_.append(static_cast<size_t>(depth) * 2, ' ');
+}
+
+bool Writer::array(const Tree::array_t& elements) {
+  if (!openArray()) return false;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    element();
+    if (!tree(elements[i])) return failInside(indexPath(i));
+  }
+  closeArray();
+  return true;
+}
+
+bool Writer::object(const Tree::object_t& members) {
+  if (!openObject()) return false;
+  auto member = [&](const Tree::object_t::value_type& m) {
+    if (!key(m.first)) return false;
+    return tree(m.second) || failInside(m.first);
+  };
+  if (!options_.sortedKeys) {
+    for (const auto& m : members) {
+      if (!member(m)) return false;
+    }
+  } else {
+    std::vector<const Tree::object_t::value_type*> order;
+    order.reserve(members.size());
+    for (const auto& m : members) order.push_back(&m);
+    // std::string compares its chars as unsigned bytes, so this is UTF-8 order.
+    std::sort(order.begin(), order.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* m : order) {
+      if (!member(*m)) return false;
+    }
+  }
+  closeObject();
+  return true;
+}
+
+bool Writer::quoted(std::string_view text) {
+  static constexpr std::array<bool, 256> plain = plainBytes();
+  const bool escapeSlashes = options_.escapeSlashes;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  const auto* run = p;
+  out_.push_back('"');
+  while (p < end) {
+    const unsigned char c = *p;
+    if (plain[c] && !(c == '/' && escapeSlashes)) {
+      ++p;
+      continue;
+    }
+    if (c >= 0x80) {
+      const size_t n = utf8SequenceLength(p, end);
+      if (n == 0) return false;
+      p += n;
+      continue;
+    }
+    out_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    escape(out_, c);
+    run = ++p;
+  }
+  out_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+  out_.push_back('"');
+  return true;
+}
+
+// ---- Whole texts ----------------------------------------------------------------
 
 Result<Tree> parse(std::string_view bytes) {
   if (const auto at = tooDeepAt(bytes)) {
@@ -361,17 +357,63 @@ Result<Tree> parse(std::string_view bytes) {
 }
 
 Result<std::string> write(const Tree& tree, const EncodeOptions& options) {
-  // Documents written in a row tend to be alike in size: reserving what the
-  // last one needed spares the regrowth copies, which cost most on large
-  // outputs where every fresh page is a fault.
-  static thread_local size_t lastSize = 0;
-  std::string out;
-  out.reserve(std::max<size_t>(256, lastSize + lastSize / 8));
+  std::string out = detail::outputBuffer();
   Writer writer(out, options);
-  if (!writer.value(tree, 0)) return writer.takeError();
-  lastSize = out.size();
+  if (!writer.tree(tree)) return writer.takeError();
+  detail::noteOutputSize(out.size());
   return out;
 }
+
+namespace detail {
+namespace {
+
+// Documents written in a row tend to be alike in size: reserving what the
+// last one needed spares the regrowth copies, which cost most on large
+// outputs where every fresh page is a fault.
+thread_local size_t lastOutputSize = 0;
+
+}  // namespace
+
+std::string outputBuffer() {
+  std::string out;
+  out.reserve(std::max<size_t>(256, lastOutputSize + lastOutputSize / 8));
+  return out;
+}
+
+void noteOutputSize(size_t size) { lastOutputSize = size; }
+
+bool writePair(Writer& writer, double a, double b) {
+  if (!writer.openArray()) return false;
+  writer.element();
+  if (!writer.number(a)) return writer.failInside("[0]");
+  writer.element();
+  if (!writer.number(b)) return writer.failInside("[1]");
+  writer.closeArray();
+  return true;
+}
+
+std::vector<uint32_t> keyOrder(const MemberList& members) {
+  std::vector<uint32_t> order(members.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  // string_view compares as unsigned bytes, the order write() sorts keys in.
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return members[a].key < members[b].key; });
+  return order;
+}
+
+bool writeMembers(Writer& writer, const MemberList& members, const std::vector<uint32_t>* order) {
+  if (!writer.openObject()) return false;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const Member& member = members[order ? (*order)[i] : i];
+    if (member.value == nullptr) continue;
+    if (!writer.key(member.key)) return false;
+    if (!member.write(writer, member.value)) return writer.failInside(member.key);
+  }
+  writer.closeObject();
+  return true;
+}
+
+}  // namespace detail
 
 const char* typeName(const Tree& value) {
   switch (value.type()) {
@@ -574,6 +616,16 @@ Result<Rect> Codec<Rect>::decode(const Tree& value, const DecodeOptions& options
   Result<Size> size = Codec<Size>::decode(value[1], options);
   if (!size.ok()) return Error{joinPath("[1]", size.error().path), size.error().message};
   return Rect{*origin, *size};
+}
+
+bool Codec<Rect>::write(Writer& writer, const Rect& r) {
+  if (!writer.openArray()) return false;
+  writer.element();
+  if (!Codec<Point>::write(writer, r.origin)) return writer.failInside("[0]");
+  writer.element();
+  if (!Codec<Size>::write(writer, r.size)) return writer.failInside("[1]");
+  writer.closeArray();
+  return true;
 }
 
 Result<Uuid> Codec<Uuid>::decode(const Tree& value, const DecodeOptions&) {

@@ -7,9 +7,14 @@
 // Records plug in by specialising `Json::Codec<T>` with
 //   static Tree encode(const T&, const EncodeOptions&);
 //   static Result<T> decode(const Tree&, const DecodeOptions&);
-// and usually build on ObjectReader / ObjectWriter below.
+// and usually build on ObjectReader / ObjectWriter below. A codec written
+// often may also have
+//   static bool write(Writer&, const T&);
+// which puts the same text straight into the output, without a tree; encode()
+// of whole texts then takes that way.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -84,6 +89,74 @@ Result<Tree> parse(std::string_view bytes);
 // and "{}".
 Result<std::string> write(const Tree& tree, const EncodeOptions& options);
 
+// Writes JSON text piece by piece into a string, with exactly the bytes that
+// write() gives for the same values as a tree: write() itself runs on it, and
+// codecs use it to go straight to text. A call that can fail returns false
+// with error() saying why; the output is then partial and only fit to drop.
+// Containers go open, then element() or key() before each entry, then close.
+class Writer {
+ public:
+  Writer(std::string& out, const EncodeOptions& options) : out_(out), options_(options) {}
+
+  const EncodeOptions& options() const { return options_; }
+
+  void null() { out_.append("null"); }
+  void boolean(bool v) { out_.append(v ? "true" : "false"); }
+  void integer(int64_t v);
+  void integer(uint64_t v);
+  // Fails on a non-finite number unless the options substitute a string.
+  bool number(double v);
+  // Fails on text that is not valid UTF-8 ("invalid UTF-8 in string").
+  bool string(std::string_view text);
+  // Text known to need no escaping and to be valid UTF-8 (hex digits,
+  // names), quoted as it is.
+  void plainString(std::string_view text) {
+    out_.push_back('"');
+    out_.append(text);
+    out_.push_back('"');
+  }
+  // A whole tree; fails as write() does, with the path inside `value`.
+  bool tree(const Tree& value);
+
+  // Fails when the container would nest deeper than maxDepth.
+  bool openArray() { return open('['); }
+  void element() {
+    if (!first_) out_.push_back(',');
+    first_ = false;
+    if (options_.pretty) newline(depth_);
+  }
+  void closeArray() { close(']'); }
+
+  bool openObject() { return open('{'); }
+  // The separator, the quoted key and the colon; fails on a key that is not
+  // valid UTF-8 ("invalid UTF-8 in key").
+  bool key(std::string_view key);
+  void closeObject() { close('}'); }
+
+  // Records a failure here and returns false.
+  bool fail(std::string message);
+  // Prefixes the path of the failure just recorded with the place of the
+  // member or element it happened in ("tail", "[2]"); returns false.
+  bool failInside(std::string_view segment);
+  Error takeError() { return std::move(error_); }
+
+ private:
+  bool open(char bracket);
+  void close(char bracket);
+  void newline(int depth);
+  bool array(const Tree::array_t& elements);
+  bool object(const Tree::object_t& members);
+  bool quoted(std::string_view text);
+
+  std::string& out_;
+  const EncodeOptions& options_;
+  Error error_;
+  int depth_ = 0;
+  // No entry yet in the innermost open container. Closing a container makes
+  // it an entry of the one around it, so no stack of these is needed.
+  bool first_ = true;
+};
+
 // The JSON type name of a value ("object", "array", "string", "number",
 // "boolean", "null"), for error messages.
 const char* typeName(const Tree& value);
@@ -111,9 +184,32 @@ Result<T> fromTree(const Tree& tree, const DecodeOptions& options) {
   return Codec<T>::decode(tree, options);
 }
 
+namespace detail {
+// An empty output string sized for what the last document written needed.
+std::string outputBuffer();
+// Notes the size of a finished document for the next outputBuffer().
+void noteOutputSize(size_t size);
+}  // namespace detail
+
+// Writes `value` as write() would write Codec<T>::encode(value): through the
+// codec's own write() when it has one, else through the tree.
+template <class T>
+bool writeValue(Writer& writer, const T& value) {
+  if constexpr (requires { Codec<T>::write(writer, value); }) {
+    return Codec<T>::write(writer, value);
+  } else {
+    return writer.tree(Codec<T>::encode(value, writer.options()));
+  }
+}
+
+// The text of write(toTree(value, options), options), or its error.
 template <class T>
 Result<std::string> encode(const T& value, const EncodeOptions& options) {
-  return write(Codec<T>::encode(value, options), options);
+  std::string out = detail::outputBuffer();
+  Writer writer(out, options);
+  if (!writeValue(writer, value)) return writer.takeError();
+  detail::noteOutputSize(out.size());
+  return out;
 }
 
 template <class T>
@@ -244,6 +340,91 @@ class ObjectWriter {
   Tree tree_;
 };
 
+namespace detail {
+
+// One member of a record on its way to text; `value` is null for an absent
+// optional, which writes nothing.
+struct Member {
+  std::string_view key;
+  const void* value;
+  bool (*write)(Writer&, const void*);
+};
+
+template <class T>
+bool writeErased(Writer& writer, const void* value) {
+  return writeValue(writer, *static_cast<const T*>(value));
+}
+
+// Collects a record's members in the order its fields function names them,
+// absent optionals included, so that the list is the same on every call.
+// Records have a few dozen keys at most; more spill to the heap.
+class MemberList {
+ public:
+  template <class T>
+  void required(std::string_view key, const T& value) {
+    add(Member{key, &value, &writeErased<T>});
+  }
+  template <class T>
+  void optional(std::string_view key, const std::optional<T>& value) {
+    add(Member{key, value ? &*value : nullptr, &writeErased<T>});
+  }
+  // Only the address of a value is kept until the record is written, so a
+  // temporary would be gone by then.
+  template <class T>
+  void required(std::string_view key, const T&& value) = delete;
+  template <class T>
+  void optional(std::string_view key, const std::optional<T>&& value) = delete;
+
+  size_t size() const { return count_; }
+  const Member& operator[](size_t i) const {
+    return i < kInline ? inline_[i] : spill_[i - kInline];
+  }
+
+ private:
+  static constexpr size_t kInline = 32;
+
+  void add(const Member& member) {
+    if (count_ < kInline) {
+      inline_[count_] = member;
+    } else {
+      spill_.push_back(member);
+    }
+    ++count_;
+  }
+
+  std::array<Member, kInline> inline_;
+  std::vector<Member> spill_;
+  size_t count_ = 0;
+};
+
+// The positions of `members` in key order (by UTF-8 bytes, as write() sorts).
+std::vector<uint32_t> keyOrder(const MemberList& members);
+
+// Writes the collected members as one object, in `order` when given.
+bool writeMembers(Writer& writer, const MemberList& members, const std::vector<uint32_t>* order);
+
+}  // namespace detail
+
+// Writes a record straight to text, with the bytes of the tree that an
+// ObjectWriter would build from the same calls. `fields(io)` calls
+// io.required(key, value) and io.optional(key, value) as it would on an
+// ObjectWriter, with values that outlive the call (the record's fields), and
+// names the same keys in the same order every time, present or not: with
+// sorted keys the order is worked out once per `Record` type and reused.
+template <class Record, class Fields>
+bool writeRecord(Writer& writer, Fields&& fields) {
+  detail::MemberList members;
+  fields(members);
+  if (!writer.options().sortedKeys) return detail::writeMembers(writer, members, nullptr);
+  static const std::vector<uint32_t> order = detail::keyOrder(members);
+  // A record that broke the rule above still comes out whole and sorted.
+  if (order.size() != members.size()) {
+    const std::vector<uint32_t> own = detail::keyOrder(members);
+    return detail::writeMembers(writer, members, &own);
+  }
+  return detail::writeMembers(writer, members, &order);
+}
+
 // ---- Codecs of the base types -------------------------------------------------
 
 namespace detail {
@@ -253,12 +434,18 @@ Result<uint64_t> decodeUInt64(const Tree& value);
 Result<Date> decodeDate(const Tree& value, const DecodeOptions& options);
 Tree encodeDate(Date date, const EncodeOptions& options);
 Error typeMismatch(const char* expected, const Tree& found);
+// [a, b], as the geometry codecs write it.
+bool writePair(Writer& writer, double a, double b);
 
 }  // namespace detail
 
 template <>
 struct Codec<bool> {
   static Tree encode(bool value, const EncodeOptions&) { return value; }
+  static bool write(Writer& writer, bool value) {
+    writer.boolean(value);
+    return true;
+  }
   // Only true and false: numbers never read as booleans.
   static Result<bool> decode(const Tree& value, const DecodeOptions&) {
     if (!value.is_boolean()) return detail::typeMismatch("a boolean", value);
@@ -271,6 +458,14 @@ struct Codec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Tree encode(T value, const EncodeOptions&) { return value; }
+  static bool write(Writer& writer, T value) {
+    if constexpr (std::is_unsigned_v<T>) {
+      writer.integer(static_cast<uint64_t>(value));
+    } else {
+      writer.integer(static_cast<int64_t>(value));
+    }
+    return true;
+  }
   static Result<T> decode(const Tree& value, const DecodeOptions&) {
     if constexpr (std::is_unsigned_v<T>) {
       Result<uint64_t> wide = detail::decodeUInt64(value);
@@ -294,6 +489,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <>
 struct Codec<double> {
   static Tree encode(double value, const EncodeOptions&) { return value; }
+  static bool write(Writer& writer, double value) { return writer.number(value); }
   static Result<double> decode(const Tree& value, const DecodeOptions& options) {
     return detail::decodeDouble(value, options);
   }
@@ -302,6 +498,7 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
   static Tree encode(const std::string& value, const EncodeOptions&) { return value; }
+  static bool write(Writer& writer, const std::string& value) { return writer.string(value); }
   static Result<std::string> decode(const Tree& value, const DecodeOptions&) {
     if (!value.is_string()) return detail::typeMismatch("a string", value);
     return value.get<std::string>();
@@ -311,6 +508,7 @@ struct Codec<std::string> {
 template <>
 struct Codec<Tree> {
   static Tree encode(const Tree& value, const EncodeOptions&) { return value; }
+  static bool write(Writer& writer, const Tree& value) { return writer.tree(value); }
   static Result<Tree> decode(const Tree& value, const DecodeOptions&) { return value; }
 };
 
@@ -318,6 +516,7 @@ struct Codec<Tree> {
 template <>
 struct Codec<Point> {
   static Tree encode(const Point& p, const EncodeOptions&) { return Tree::array({p.x, p.y}); }
+  static bool write(Writer& writer, const Point& p) { return detail::writePair(writer, p.x, p.y); }
   static Result<Point> decode(const Tree& value, const DecodeOptions& options);
 };
 
@@ -326,6 +525,9 @@ template <>
 struct Codec<Size> {
   static Tree encode(const Size& s, const EncodeOptions&) {
     return Tree::array({s.width, s.height});
+  }
+  static bool write(Writer& writer, const Size& s) {
+    return detail::writePair(writer, s.width, s.height);
   }
   static Result<Size> decode(const Tree& value, const DecodeOptions& options);
 };
@@ -337,6 +539,7 @@ struct Codec<Rect> {
     return Tree::array(
         {Codec<Point>::encode(r.origin, options), Codec<Size>::encode(r.size, options)});
   }
+  static bool write(Writer& writer, const Rect& r);
   static Result<Rect> decode(const Tree& value, const DecodeOptions& options);
 };
 
@@ -344,6 +547,11 @@ struct Codec<Rect> {
 template <>
 struct Codec<Uuid> {
   static Tree encode(const Uuid& id, const EncodeOptions&) { return id.string(); }
+  static bool write(Writer& writer, const Uuid& id) {
+    const std::array<char, 36> text = id.chars();
+    writer.plainString(std::string_view(text.data(), text.size()));
+    return true;
+  }
   static Result<Uuid> decode(const Tree& value, const DecodeOptions& options);
 };
 
@@ -366,6 +574,15 @@ struct Codec<std::vector<T>> {
     Tree array = Tree::array();
     for (const T& v : values) array.push_back(Codec<T>::encode(v, options));
     return array;
+  }
+  static bool write(Writer& writer, const std::vector<T>& values) {
+    if (!writer.openArray()) return false;
+    for (size_t i = 0; i < values.size(); ++i) {
+      writer.element();
+      if (!writeValue(writer, values[i])) return writer.failInside(indexPath(i));
+    }
+    writer.closeArray();
+    return true;
   }
   static Result<std::vector<T>> decode(const Tree& value, const DecodeOptions& options) {
     if (!value.is_array()) return detail::typeMismatch("an array", value);
@@ -412,6 +629,13 @@ template <class T>
 struct Codec<std::optional<T>> {
   static Tree encode(const std::optional<T>& value, const EncodeOptions& options) {
     return value ? Codec<T>::encode(*value, options) : Tree(nullptr);
+  }
+  static bool write(Writer& writer, const std::optional<T>& value) {
+    if (!value) {
+      writer.null();
+      return true;
+    }
+    return writeValue(writer, *value);
   }
   static Result<std::optional<T>> decode(const Tree& value, const DecodeOptions& options) {
     if (value.is_null()) return std::optional<T>();

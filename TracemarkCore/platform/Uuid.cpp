@@ -49,13 +49,18 @@ Uuid Uuid::random() {
 }
 
 std::string Uuid::string() const {
+  const std::array<char, 36> text = chars();
+  return std::string(text.data(), text.size());
+}
+
+std::array<char, 36> Uuid::chars() const {
   static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(36);
+  std::array<char, 36> out;
+  size_t at = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(hex[bytes[i] >> 4]);
-    out.push_back(hex[bytes[i] & 0xF]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
+    out[at++] = hex[bytes[i] >> 4];
+    out[at++] = hex[bytes[i] & 0xF];
   }
   return out;
 }

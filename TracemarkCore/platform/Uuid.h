@@ -27,6 +27,8 @@ struct Uuid {
 
   // The upper-case text form, 36 characters.
   std::string string() const;
+  // The same characters without an allocation, for writers of many ids.
+  std::array<char, 36> chars() const;
 
   // Two word compares: ids are compared in every table probe, and the
   // defaulted form calls out to memcmp.

@@ -428,6 +428,105 @@ TEST(MarkupTest, DocumentsRoundTripUnderEveryEncoderSetting) {
   }
 }
 
+// Documents go straight to text; the tree of Codec<Markup>::encode, written by
+// Json::write, is the reference they must match byte for byte, and fail like
+// (same path, same message), under every encoder setting.
+TEST(MarkupTest, DirectTextMatchesTheWrittenTree) {
+  // Numbers at the edges of each form, including the integers' extremes.
+  Markup odd;
+  odd.unit = -0.0;
+  Shot shot = Shot::init(uuid(kShotId), {1e300, -1e-300}, {0.1, 5e-324},
+                         Rect(18014398509481984.0, 18014398509481986.0, 1e-5, 0.0001));
+  shot.z = std::numeric_limits<int64_t>::min();
+  odd.shots = {shot, Shot::init(uuid(kItemId), {-1.7976931348623157e308, 1e21}, {}, Rect())};
+  Item item = fullItem();
+  item.color = std::numeric_limits<int64_t>::max();
+  item.size = std::numeric_limits<int64_t>::min();
+  item.tail = {100000, 123456.789};
+  item.tailAt = 0.1 + 0.2;
+  item.lift = -2.5e-7;
+  odd.items.push_back(item);
+
+  // Every escape, non-ASCII and NUL in the texts; keys of unknown items that
+  // sort differently by bytes and by UTF-16 units, with escapes of their own.
+  static constexpr char kEscapes[] =
+      "q\" \\ \b\f\n\r\t \x01\x1F\x7F a/b caf\u00e9 \u2028 \U0001F389 \0!";
+  Markup texts = BenchDocuments::document(6, 2, 7);
+  texts.items[0].string = std::string(kEscapes, sizeof kEscapes - 1);
+  texts.items[1].font = "Gr\u00fcn/Sans";
+  texts.items[2].by = std::string("\0/", 2);
+  JSONValue::Object inner;
+  inner.emplace_back("z", JSONValue::null());
+  inner.emplace_back("\U0001F600", JSONValue::number(1));
+  inner.emplace_back("\uFF5E", JSONValue::number(2));
+  inner.emplace_back("Z", JSONValue::string("x/y"));
+  inner.emplace_back("a\"b\\c", JSONValue::array({}));
+  inner.emplace_back("", JSONValue::object({}));
+  JSONValue::Object sticker;
+  sticker.emplace_back("kind", JSONValue::string("sticker"));
+  sticker.emplace_back("id", JSONValue::string(kItemId));
+  sticker.emplace_back("at", JSONValue::array({JSONValue::number(-0.0), JSONValue::number(1e300),
+                                               JSONValue::number(9007199254740993.0)}));
+  sticker.emplace_back("more", JSONValue::object(std::move(inner)));
+  sticker.emplace_back("pinned", JSONValue::boolean(false));
+  texts.unknown = std::vector<JSONValue>{JSONValue::object(sticker),
+                                         JSONValue::object({{"kind", JSONValue::string("stamp")}})};
+
+  // Refusals. Item 0's tail comes before its rect in field order, after it in
+  // key order, so the first failure depends on the setting.
+  Markup nonFinite = BenchDocuments::document(4, 1, 3);
+  nonFinite.items[1].tail.x = kNaN;
+  nonFinite.items[1].rect.size.width = -kInf;
+  Markup badUtf8 = texts;
+  badUtf8.items[3].string = "ok \xE2\x82";
+  Markup badKey = texts;
+  badKey.unknown->push_back(
+      JSONValue::object({{"kind", JSONValue::string("x")}, {"\xFF", JSONValue::number(1)}}));
+  Markup tooDeep = odd;
+  JSONValue deep = JSONValue::number(1);
+  for (int i = 0; i < Json::maxDepth; ++i) deep = JSONValue::array({deep});
+  tooDeep.unknown = std::vector<JSONValue>{deep};
+
+  struct Case {
+    const char* name;
+    Markup markup;
+    bool refusedByDefault;
+  } cases[] = {
+      {"empty", Markup{}, false},
+      {"generated with unknown items", BenchDocuments::document(120, 6, 11, 9), false},
+      {"edge numbers", odd, false},
+      {"escapes and unknown keys", texts, false},
+      {"non-finite numbers", nonFinite, true},
+      {"invalid UTF-8 in a text", badUtf8, true},
+      {"invalid UTF-8 in an unknown key", badKey, true},
+      {"nesting too deep", tooDeep, true},
+  };
+  std::vector<Json::EncodeOptions> settings;
+  for (int bits = 0; bits < 16; ++bits) {
+    Json::EncodeOptions options;
+    options.pretty = bits & 1;
+    options.sortedKeys = bits & 2;
+    options.escapeSlashes = bits & 4;
+    if (bits & 8) options.nonFinite = Json::NonFiniteStrings{"+Inf", "-Inf", "NaN"};
+    settings.push_back(options);
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(Markup::encodeDocument(c.markup, settings[4]).ok(), !c.refusedByDefault) << c.name;
+    for (size_t s = 0; s < settings.size(); ++s) {
+      const Json::EncodeOptions& options = settings[s];
+      const Result<std::string> direct = Markup::encodeDocument(c.markup, options);
+      const Result<std::string> viaTree = Json::write(Json::toTree(c.markup, options), options);
+      ASSERT_EQ(direct.ok(), viaTree.ok()) << c.name << ", setting " << s;
+      if (direct.ok()) {
+        EXPECT_EQ(*direct, *viaTree) << c.name << ", setting " << s;
+      } else {
+        EXPECT_EQ(direct.error().path, viaTree.error().path) << c.name << ", setting " << s;
+        EXPECT_EQ(direct.error().message, viaTree.error().message) << c.name << ", setting " << s;
+      }
+    }
+  }
+}
+
 // ---- Equality --------------------------------------------------------------------
 
 TEST(MarkupTest, ItemEqualityCoversEveryField) {

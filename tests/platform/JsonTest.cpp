@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -512,6 +513,153 @@ TEST(JsonDecodeTest, DatesTravelInTheCallersStrategy) {
   Json::EncodeOptions isoOut;
   isoOut.dates = Json::DateStrategy::iso8601;
   EXPECT_FALSE(Json::encode(Date::fromUnixSeconds(253402300800.0), isoOut).ok());
+}
+
+// A record written both ways: through a tree (encode) and straight to text
+// (write), from one list of fields given out of key order.
+struct Mark {
+  double tail = 0;
+  std::optional<std::string> name;
+  Point at;
+  std::vector<Uuid> ids;
+  std::optional<int64_t> z;
+  bool flag = false;
+  std::optional<std::vector<std::optional<double>>> samples;
+  std::vector<Entry> entries;  // a codec with no write(): goes through its tree
+};
+
+template <class Io, class MarkRef>
+void markFields(Io& io, MarkRef& mark) {
+  io.required("tail", mark.tail);
+  io.optional("name", mark.name);
+  io.required("at", mark.at);
+  io.required("ids", mark.ids);
+  io.optional("Z", mark.z);
+  io.required("\u00e9", mark.flag);
+  io.optional("a/b", mark.samples);
+  io.required("entries", mark.entries);
+}
+
+// Lists "b" only when asked: a record that breaks writeRecord's rule of the
+// same keys on every call.
+struct Varying {
+  bool withB = false;
+  int a = 1;
+  int b = 2;
+};
+
+}  // namespace
+
+template <>
+struct Json::Codec<Mark> {
+  static Tree encode(const Mark& mark, const EncodeOptions& options) {
+    ObjectWriter w(options);
+    markFields(w, mark);
+    return w.take();
+  }
+  static bool write(Writer& writer, const Mark& mark) {
+    return writeRecord<Mark>(writer, [&](auto& io) { markFields(io, mark); });
+  }
+};
+
+template <>
+struct Json::Codec<Varying> {
+  template <class Io>
+  static void fields(Io& io, const Varying& v) {
+    if (v.withB) io.required("b", v.b);
+    io.required("a", v.a);
+  }
+  static Tree encode(const Varying& v, const EncodeOptions& options) {
+    ObjectWriter w(options);
+    fields(w, v);
+    return w.take();
+  }
+  static bool write(Writer& writer, const Varying& v) {
+    return writeRecord<Varying>(writer, [&](auto& io) { fields(io, v); });
+  }
+};
+
+namespace {
+
+// encode() goes straight to text where a codec can; write() of the codec's
+// tree is the reference it must match, in bytes and in failures, under every
+// formatting option.
+TEST(JsonWriteTest, DirectTextMatchesTheWrittenTree) {
+  struct Case {
+    std::string name;
+    std::function<Result<std::string>(const Json::EncodeOptions&)> direct, viaTree;
+  };
+  auto both = [](std::string name, auto value) {
+    return Case{
+        name, [value](const Json::EncodeOptions& o) { return Json::encode(value, o); },
+        [value](const Json::EncodeOptions& o) { return Json::write(Json::toTree(value, o), o); }};
+  };
+  Mark full;
+  full.tail = -0.0;
+  static constexpr char kEscapes[] = "q\" \\ \b\f\n\r\t \x01\x7F a/b \xC3\xA9 \xE2\x80\xA8 \0!";
+  full.name = std::string(kEscapes, sizeof kEscapes - 1);
+  full.at = {1e300, 0.1};
+  full.ids = {*Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), Uuid{}};
+  full.z = std::numeric_limits<int64_t>::min();
+  full.flag = true;
+  full.samples = std::vector<std::optional<double>>{5e-324, std::nullopt, 18014398509481986.0};
+  full.entries = {Entry{1e-5, "x/y"}, Entry{123456.789, std::nullopt}};
+  Mark refused = full;
+  refused.at.y = kNaN;
+  (*refused.samples)[1] = kInf;  // after "at" in field order, before it in key order
+  Mark badText = full;
+  badText.name = "a\xC3";
+  Tree nested = Tree::array();
+  for (int i = 0; i < 600; ++i) nested = Tree::array({std::move(nested)});
+
+  Tree tree = Tree::parse(R"({"b":[1,2.5,{"y":null,"x":"\u00e9/"}],"a":{},"":[]})");
+  const Case cases[] = {
+      both("record with every field", full),
+      both("record with no optional field", Mark{}),
+      both("non-finite numbers", refused),
+      both("invalid UTF-8", badText),
+      both("records in an array", std::vector<Mark>{full, Mark{}, full}),
+      both("records in a map", std::map<std::string, Mark>{{"z", full}, {"a", Mark{}}}),
+      both("optional record", std::optional<Mark>(full)),
+      both("rectangle", Rect(-0.0, 1e21, 1e-7, 100000)),
+      both("optional rectangle", std::optional<Rect>(Rect(1, 2, kInf, 4))),
+      both("largest unsigned", std::numeric_limits<uint64_t>::max()),
+      both("small unsigned", uint8_t{7}),
+      both("date", Date::fromUnixSeconds(0.5)),
+      both("tree", tree),
+      both("tree too deep", nested),
+      both("record without the varying key", Varying{}),
+      both("record with it", Varying{true}),
+  };
+  int refusals = 0;
+  for (const bool pretty : {false, true}) {
+    for (const bool sorted : {false, true}) {
+      for (const bool escapeSlashes : {false, true}) {
+        for (const bool substitute : {false, true}) {
+          Json::EncodeOptions options = encodeOptions(pretty, sorted, escapeSlashes);
+          if (substitute) options.nonFinite = Json::NonFiniteStrings{"+Inf", "-Inf", "NaN"};
+          for (const Case& c : cases) {
+            const std::string label = c.name + (pretty ? ", pretty" : "") +
+                                      (sorted ? ", sorted" : "") + (escapeSlashes ? ", \\/" : "") +
+                                      (substitute ? ", substituted" : "");
+            const Result<std::string> direct = c.direct(options);
+            const Result<std::string> viaTree = c.viaTree(options);
+            ASSERT_EQ(direct.ok(), viaTree.ok()) << label;
+            if (direct.ok()) {
+              EXPECT_EQ(*direct, *viaTree) << label;
+            } else {
+              ++refusals;
+              EXPECT_EQ(direct.error().path, viaTree.error().path) << label;
+              EXPECT_EQ(direct.error().message, viaTree.error().message) << label;
+            }
+          }
+        }
+      }
+    }
+  }
+  // Two cases of non-finite numbers (refused in 8 settings each), one of
+  // invalid UTF-8 and one of deep nesting (refused in all 16).
+  EXPECT_EQ(refusals, 2 * 8 + 2 * 16);
 }
 
 }  // namespace
