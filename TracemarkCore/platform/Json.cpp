@@ -161,10 +161,12 @@ bool Writer::number(double v) {
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
   const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
-  const size_t e = text.find('e');
+  // The exponent is a sign and two or three digits ("e+20", "e-05", "e-324"),
+  // so the 'e' is one of the last five characters: no search for it.
+  const size_t e = text[text.size() - 4] == 'e' ? text.size() - 4 : text.size() - 5;
   int exponent = 0;
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                  exponent);
+  for (size_t i = e + 2; i < text.size(); ++i) exponent = exponent * 10 + (text[i] - '0');
+  if (text[e + 1] == '-') exponent = -exponent;
   if (exponent < -4 || std::fabs(v) > exponentialAbove) {
     out_.append(text);
     return true;
@@ -208,7 +210,11 @@ bool Writer::key(std::string_view key) {
   first_ = false;
   if (options_.pretty) newline(depth_);
   if (!quoted(key)) return fail("invalid UTF-8 in key");
-  out_.append(options_.pretty ? " : " : ":");
+  if (options_.pretty) {
+    out_.append(" : ");
+  } else {
+    out_.push_back(':');
+  }
   return true;
 }
 
