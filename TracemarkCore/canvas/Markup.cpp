@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
@@ -35,11 +36,6 @@ template <class T>
 bool sameOptional(const std::optional<T>& a, const std::optional<T>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a.has_value() || *a == *b;
-}
-
-bool sameOptionalText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  return !a.has_value() || Text::canonicallyEqual(*a, *b);
 }
 
 template <class T, class Equal>
@@ -186,7 +182,7 @@ bool Item::equals(const Item& a, const Item& b) {
          sameOptional(a.lift, b.lift) && a.rect == b.rect && sameOptional(a.filled, b.filled) &&
          sameOptional(a.corner, b.corner) && sameOptional(a.points, b.points) &&
          sameOptional(a.dim, b.dim) && sameOptional(a.blur, b.blur) &&
-         sameOptional(a.zoom, b.zoom) && sameOptionalText(a.by, b.by);
+         sameOptional(a.zoom, b.zoom) && Text::canonicallyEqualOptional(a.by, b.by);
 }
 
 namespace {
