@@ -92,11 +92,14 @@ std::optional<Session> channelSession(std::string_view project,
                                       const std::vector<Session>& sessions,
                                       const FolderRules& rules) {
   const Session* pick = nullptr;
+  // Built only when some session could receive, and then once for all of them.
+  std::optional<FolderRuleIndex> index;
   for (const Session& session : sessions) {
     if (!session.channel) continue;
-    std::optional<std::pair<std::string, Folder>> rule = folderRule(session.folder, rules);
-    if (!rule && session.repo) rule = folderRule(*session.repo, rules);
-    if (!rule) continue;
+    if (!index) index.emplace(rules);
+    const FolderRules::value_type* rule = index->find(session.folder);
+    if (rule == nullptr && session.repo) rule = index->find(*session.repo);
+    if (rule == nullptr) continue;
     const Folder& folder = rule->second;
     if (folder.kind != Folder::Kind::project || !folder.project ||
         !Text::canonicallyEqual(*folder.project, project)) {

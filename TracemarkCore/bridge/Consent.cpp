@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/platform/Url.h"
@@ -16,14 +18,14 @@ bool isAscii(std::string_view text) {
   return true;
 }
 
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Case folding of an ASCII text is its ASCII lower case, and NFC leaves it
 // alone; only other texts need the Unicode tables.
 std::string componentKey(std::string_view component) {
   if (!isAscii(component)) return Text::caseFold(Text::nfc(component));
   std::string key(component);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : key) c = asciiLower(c);
   return key;
 }
 
@@ -33,9 +35,7 @@ bool foldsTo(std::string_view component, const std::string& key) {
   if (!isAscii(component)) return componentKey(component) == key;
   if (component.size() != key.size()) return false;
   for (size_t i = 0; i < component.size(); ++i) {
-    char c = component[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != key[i]) return false;
+    if (asciiLower(component[i]) != key[i]) return false;
   }
   return true;
 }
@@ -52,6 +52,21 @@ void forEachPart(std::string_view path, Each each) {
     if (!piece.empty() && piece != "." && !each(piece)) return;
     start = end + 1;
   }
+}
+
+// Appends the componentKey of `component` to an index key, preceded by its
+// byte count, without a temporary for ASCII components.
+void appendKeyPart(std::string& out, std::string_view component) {
+  if (!isAscii(component)) {
+    const std::string key = componentKey(component);
+    out += std::to_string(key.size());
+    out += ':';
+    out += key;
+    return;
+  }
+  out += std::to_string(component.size());
+  out += ':';
+  for (char c : component) out += asciiLower(c);
 }
 
 // The text with case and diacritics folded away: decomposed, nonspacing marks
@@ -145,6 +160,39 @@ std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
   }
   if (kept == nullptr) return std::nullopt;
   return std::make_pair(kept->first, kept->second);
+}
+
+FolderRuleIndex::FolderRuleIndex(const FolderRules& rules) {
+  byKey_.reserve(rules.size());
+  std::string key;
+  for (const auto& entry : rules) {
+    key.clear();
+    forEachPart(entry.first, [&](std::string_view piece) {
+      appendKeyPart(key, piece);
+      return true;
+    });
+    // The map iterates in canonical key order, so the first entry of a form
+    // is the smallest key, which is the one that wins a tie of depth.
+    byKey_.emplace(key, &entry);
+  }
+}
+
+const FolderRules::value_type* FolderRuleIndex::find(std::string_view path) const {
+  // A rule matches at depth d exactly when its form is the path's first d
+  // components, so the deepest rule is the longest such prefix stored.
+  std::string key;
+  std::vector<size_t> ends = {0};
+  forEachPart(path, [&](std::string_view piece) {
+    appendKeyPart(key, piece);
+    ends.push_back(key.size());
+    return true;
+  });
+  for (size_t d = ends.size(); d > 0; --d) {
+    key.resize(ends[d - 1]);
+    const auto found = byKey_.find(key);
+    if (found != byKey_.end()) return found->second;
+  }
+  return nullptr;
 }
 
 Scope scopeFor(const std::optional<Folder>& rule) {

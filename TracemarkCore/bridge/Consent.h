@@ -72,6 +72,25 @@ std::vector<std::string> pathKey(std::string_view path);
 std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
                                                          const FolderRules& rules);
 
+// The folder rules brought into pathKey form once, for callers that look up
+// many paths under the same rules (one scan of every rule per path is what
+// makes folderRule costly). Holds pointers into `rules`, which must outlive
+// the index unchanged.
+class FolderRuleIndex {
+ public:
+  explicit FolderRuleIndex(const FolderRules& rules);
+
+  // The entry of `rules` that folderRule(path, rules) names; null when
+  // nothing matches.
+  const FolderRules::value_type* find(std::string_view path) const;
+
+ private:
+  // Each key's components in pathKey form, every one preceded by its byte
+  // count so that no component can pass for two, mapped to the first entry
+  // (the smallest key) with that form.
+  std::unordered_map<std::string, const FolderRules::value_type*> byKey_;
+};
+
 // The scope of a rule: none without a rule, for `notNow` and for a `project`
 // rule without a project; all for `all`; else the rule's project, even an
 // empty one.

@@ -68,6 +68,8 @@ TEST(ChannelTest, ChannelSessionPicksTheLatestMatchingSession) {
       {"/work/all", Folder{Folder::Kind::all, std::nullopt, Date{}}},
       {"/work/empty", Folder{Folder::Kind::project, std::nullopt, Date{}}},
       {"/repos/main", projectRule("p")},
+      {"/Shared/Lab", projectRule("q")},
+      {"/shared/lab", projectRule("p")},
   };
   const Date early = utc(2024, 5, 1, 9, 0);
   const Date late = utc(2024, 5, 1, 10, 0);
@@ -90,6 +92,9 @@ TEST(ChannelTest, ChannelSessionPicksTheLatestMatchingSession) {
       {"no folder rule and no repo", {session(1, "/tmp/wt", late)}, std::nullopt},
       {"a folder rule of another kind hides the repo",
        {session(1, "/work/all/x", late, true, "/repos/main")},
+       std::nullopt},
+      {"keys that normalise alike: the smaller key governs",
+       {session(1, "/shared/LAB/x", late)},
        std::nullopt},
       {"no sessions", {}, std::nullopt},
   };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/bridge/Consent.h"
@@ -70,20 +71,66 @@ TEST(ConsentTest, TheDeepestRuleOnTheFoldersPathGoverns) {
       {"a/../b/c", "/a/../b"},
       {"/Users/me/Re\u0301sume\u0301/site", "/Users/me/R\u00e9sum\u00e9"},
   };
+  // The prepared index answers exactly as the scan does.
+  const Bridge::FolderRuleIndex index(rules);
   for (const Case& c : cases) {
     const auto rule = Bridge::folderRule(c.path, rules);
     EXPECT_EQ(rule ? std::optional<std::string>(rule->first) : std::nullopt, c.key) << c.path;
+    const auto* indexed = index.find(c.path);
+    EXPECT_EQ(indexed ? std::optional<std::string>(indexed->first) : std::nullopt, c.key) << c.path;
   }
   const auto rule = Bridge::folderRule("/Users/me/code/app", rules);
   ASSERT_TRUE(rule.has_value());
   EXPECT_EQ(rule->second, project("P"));
+  ASSERT_NE(index.find("/Users/me/code/app"), nullptr);
+  EXPECT_EQ(index.find("/Users/me/code/app")->second, project("P"));
 
   FolderRules withRoot = rules;
   withRoot["/"] = notNow();
-  EXPECT_EQ(Bridge::folderRule("/Users/me", withRoot)->first, "/");
-  EXPECT_EQ(Bridge::folderRule("", withRoot)->first, "/");
-  EXPECT_EQ(Bridge::folderRule("/Users/me/code/x", withRoot)->first, "/Users/me/code");
+  const Bridge::FolderRuleIndex rootIndex(withRoot);
+  for (const auto& [path, key] : {std::pair<const char*, const char*>{"/Users/me", "/"},
+                                  {"", "/"},
+                                  {"/Users/me/code/x", "/Users/me/code"}}) {
+    EXPECT_EQ(Bridge::folderRule(path, withRoot)->first, key) << path;
+    ASSERT_NE(rootIndex.find(path), nullptr) << path;
+    EXPECT_EQ(rootIndex.find(path)->first, key) << path;
+  }
   EXPECT_FALSE(Bridge::folderRule("/x", FolderRules{}).has_value());
+  EXPECT_EQ(Bridge::FolderRuleIndex(FolderRules{}).find("/x"), nullptr);
+}
+
+// Keys that differ only in where their components break, or that spell one
+// folder in several ways: the index keeps components apart, and keeps the
+// smallest spelling as the scan does.
+TEST(ConsentTest, TheIndexKeepsComponentBoundariesAndTheSmallestKey) {
+  const FolderRules rules = {
+      {"/ab/c", project("ab c")}, {"/a/bc", project("a bc")},
+      {"/X/Y", notNow()},         {"/x/y", all()},
+      {"/x/Y", project("mixed")}, {"/1:a", project("digit colon")},
+  };
+  struct Case {
+    const char* path;
+    std::optional<std::string> key;
+  } cases[] = {
+      // The same letters broken into components at different places.
+      {"/ab/c/d", "/ab/c"},
+      {"/a/bc/d", "/a/bc"},
+      {"/a/b/c", std::nullopt},
+      {"/abc", std::nullopt},
+      // Three spellings of one folder: the smallest key governs.
+      {"/x/y/z", "/X/Y"},
+      {"/X/y", "/X/Y"},
+      // A component that reads like a count and a boundary.
+      {"/1:a", "/1:a"},
+      {"/1/a", std::nullopt},
+  };
+  const Bridge::FolderRuleIndex index(rules);
+  for (const Case& c : cases) {
+    const auto rule = Bridge::folderRule(c.path, rules);
+    EXPECT_EQ(rule ? std::optional<std::string>(rule->first) : std::nullopt, c.key) << c.path;
+    const auto* indexed = index.find(c.path);
+    EXPECT_EQ(indexed ? std::optional<std::string>(indexed->first) : std::nullopt, c.key) << c.path;
+  }
 }
 
 TEST(ConsentTest, ScopesFailClosed) {
