@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +122,135 @@ TEST(MarksTest, ShotNumberTakesTheTopmostElseTheNearest) {
     EXPECT_EQ(Bridge::shotNumber(c.numbered, *c.markup, c.point), c.number) << c.name;
   }
   EXPECT_EQ(Bridge::shotNumber(true, Markup(), {0, 0}), std::nullopt);
+}
+
+// Enough shots that lookups go through cells of the canvas: 5 x 4 shots of
+// 100 x 100 with gaps of 20, a raised shot over the corner where the first
+// four meet, the last of the grid sharing the id of the fourth, and an empty
+// shot far off.
+Markup wideCanvas(std::vector<Item> items) {
+  std::vector<Shot> shots;
+  for (uint8_t k = 0; k < 20; ++k) {
+    shots.push_back(shot(k == 19 ? 3 : k, Rect((k % 5) * 120.0, (k / 5) * 120.0, 100, 100)));
+  }
+  shots.push_back(shot(20, Rect(50, 50, 100, 100), 99));
+  shots.push_back(shot(21, Rect(700, 700, 0, 0)));
+  return document(std::move(shots), std::move(items));
+}
+
+TEST(MarksTest, ShotNumbersOnACanvasOfManyShots) {
+  const Markup canvas = wideCanvas({});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Point point;
+    std::optional<int64_t> number;
+  } cases[] = {
+      {"inside the first", {10, 10}, 1},
+      {"inside one in the middle", {130, 250}, 12},
+      {"on a minimum edge: inside", {120, 10}, 2},
+      {"on a maximum edge: outside, at distance zero", {100, 10}, 1},
+      {"midway across a gap: the earlier", {110, 10}, 1},
+      {"past the middle of a gap", {111, 10}, 2},
+      {"where four gaps cross: the earliest of four", {350, 230}, 8},
+      {"the raised shot over gaps and shots", {110, 110}, 21},
+      {"under the raised shot", {60, 60}, 21},
+      {"a repeated id: the first shot with it", {500, 400}, 4},
+      {"nearest is the empty shot", {690, 690}, 22},
+      {"on the empty shot", {700, 700}, 22},
+      {"beyond the canvas", {1000, 50}, 5},
+      {"a coordinate that is no number adds no distance", {nan, 10}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Bridge::shotNumber(true, canvas, c.point), c.number) << c.name;
+  }
+}
+
+TEST(MarksTest, RedactionsOnACanvasOfManyShots) {
+  const Placement identity{Point{0, 0}, 1};
+  struct Case {
+    const char* name;
+    Rect rect;
+    std::vector<Mark> marks;
+  } cases[] = {
+      {"clipped to the one shot it meets",
+       Rect(560, 400, 100, 10),
+       {Mark(1, "hidden", 4, {}, {}, {}, List{560, 400, 20, 10})}},
+      {"across a gap: one rect over both parts",
+       Rect(90, 10, 40, 10),
+       {Mark(1, "hidden", 1, {}, {}, {}, List{90, 10, 40, 10})}},
+      {"over five shots and the raised one",
+       Rect(90, 90, 40, 40),
+       {Mark(1, "hidden", 21, {}, {}, {}, List{90, 90, 40, 40})}},
+      {"touching one shot, over another: only the overlap",
+       Rect(100, 10, 30, 10),
+       {Mark(1, "hidden", 2, {}, {}, {}, List{120, 10, 10, 10})}},
+      {"in a gap only", Rect(101, 10, 18, 10), {}},
+      {"off every shot", Rect(900, 900, 10, 10), {}},
+      // The intersection's fmin passes over the NaN edge, so the part on
+      // each shot runs to that shot's right edge.
+      {"a width that is no number reaches every shot to the right",
+       Rect(10, 10, std::nan(""), 10),
+       {Mark(1, "hidden", 3, {}, {}, {}, List{10, 10, 570, 10})}},
+  };
+  for (const Case& c : cases) {
+    const Markup canvas = wideCanvas({box(30, c.rect, ItemKind::redaction)});
+    EXPECT_EQ(Bridge::marks(canvas, identity), c.marks) << c.name;
+  }
+}
+
+// Small random layouts, overlapping, touching, stacked and sharing ids, on
+// whole coordinates so that points on edges and exact ties between shots are
+// common; every point must get the number the rule gives, worked out here
+// shot by shot.
+TEST(MarksTest, ShotNumbersFollowTheRuleOnRandomLayouts) {
+  uint64_t state = 11;
+  const auto next = [&](uint32_t bound) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((state >> 33) % bound);
+  };
+  const auto rule = [](const Markup& markup, Point p) -> std::optional<int64_t> {
+    const auto numberOf = [&](const Uuid& id) {
+      for (size_t k = 0; k < markup.shots.size(); ++k) {
+        if (markup.shots[k].id == id) return static_cast<int64_t>(k) + 1;
+      }
+      return int64_t{0};
+    };
+    const std::vector<Shot> ordered = markup.shotsInDrawingOrder();
+    for (size_t k = ordered.size(); k > 0; --k) {
+      if (ordered[k - 1].rect.contains(p)) return numberOf(ordered[k - 1].id);
+    }
+    std::optional<int64_t> nearest;
+    double nearestDistance = 0;
+    for (size_t k = 0; k < markup.shots.size(); ++k) {
+      const Rect& r = markup.shots[k].rect;
+      const double dx = std::max({0.0, r.minX() - p.x, p.x - r.maxX()});
+      const double dy = std::max({0.0, r.minY() - p.y, p.y - r.maxY()});
+      if (!nearest || dx * dx + dy * dy < nearestDistance) {
+        nearest = static_cast<int64_t>(k) + 1;
+        nearestDistance = dx * dx + dy * dy;
+      }
+    }
+    return nearest;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Shot> shots;
+    const uint32_t count = 2 + next(round % 5 == 0 ? 60 : 12);
+    for (uint32_t k = 0; k < count; ++k) {
+      const double x = 10.0 * next(40), y = 10.0 * next(30);
+      const double w = next(8) == 0 ? 0 : 10.0 * (next(12) + 1);
+      const double h = 10.0 * next(12) - 10;  // now and then negative or empty
+      Shot s = shot(static_cast<uint8_t>(next(4) == 0 ? next(4) : 10 + k), Rect(x, y, w, h));
+      if (next(3) == 0) s.z = next(4);
+      shots.push_back(s);
+    }
+    const Markup markup = document(shots, {});
+    for (int q = 0; q < 60; ++q) {
+      const Point p{5.0 * next(100) - 50, 5.0 * next(80) - 50};
+      ASSERT_EQ(Bridge::shotNumber(true, markup, p), rule(markup, p))
+          << "round " << round << " at " << p.x << ", " << p.y;
+    }
+  }
 }
 
 TEST(MarksTest, NothingHidden) {
