@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "TracemarkCore/canvas/MarkupInternal.h"
+#include "TracemarkCore/platform/IdTable.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::Bridge {
@@ -334,13 +334,13 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
   // A light first pass learns the arrows, so that a label standing before its
   // arrow is known as one; each arrow id gets a slot in `labels`, and the
   // arrows' notes are filled in at the end, once every label has been met.
-  markup_internal::IdTable<markup_internal::Index> labelSlot(items.size() / 4);
+  IdTable<ListIndex> labelSlot(items.size() / 4);
   std::vector<std::string> labels;
   for (const Item& item : items) {
     if (item.kind != ItemKind::arrow) continue;
-    markup_internal::Index& slot = labelSlot[item.id];
+    ListIndex& slot = labelSlot[item.id];
     if (!slot) {
-      slot.at = static_cast<markup_internal::Position>(labels.size());
+      slot.at = static_cast<ListPosition>(labels.size());
       labels.emplace_back();
     }
   }
@@ -371,7 +371,7 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
         std::string trimmed = Text::trimBlanksAndLineBreaks(item.string);
         if (trimmed.empty()) continue;
         if (item.arrowID) {
-          if (const markup_internal::Index* slot = labelSlot.find(*item.arrowID)) {
+          if (const ListIndex* slot = labelSlot.find(*item.arrowID)) {
             std::string& label = labels[slot->at];
             if (!label.empty()) label += '\n';
             label += trimmed;

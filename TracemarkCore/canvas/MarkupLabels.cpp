@@ -78,7 +78,7 @@ void Markup::reattachLabels() {
   const auto indexByID = markup_internal::firstIndexByID(items);
   for (Item& label : items) {
     if (label.kind != ItemKind::text || !label.arrowID) continue;
-    const markup_internal::Index* found = indexByID.find(*label.arrowID);
+    const ListIndex* found = indexByID.find(*label.arrowID);
     if (!found) {
       label.arrowID.reset();
       continue;

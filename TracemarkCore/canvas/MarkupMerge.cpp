@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "TracemarkCore/canvas/MarkupInternal.h"
+#include "TracemarkCore/platform/IdTable.h"
 
 namespace tracemark::MarkupMerge {
 namespace {
-
-using markup_internal::IdTable;
-using markup_internal::kNoIndex;
-using markup_internal::Position;
 
 // The element kept for an id that the remote side holds (t): m local, b base.
 template <class T>
@@ -32,23 +29,23 @@ const T* decideLocal(const T* b, const T& m, bool keep) {
 // Where an id stands: its first element in each list, and the result node
 // that first holds it (none while the id is not placed).
 struct Entry {
-  Position base = kNoIndex;
-  Position local = kNoIndex;
-  Position remote = kNoIndex;
-  Position node = kNoIndex;
+  ListPosition base = kNoPosition;
+  ListPosition local = kNoPosition;
+  ListPosition remote = kNoPosition;
+  ListPosition node = kNoPosition;
 };
 
 template <class T>
-void recordFirst(IdTable<Entry>& table, const std::vector<T>& list, Position Entry::*field) {
+void recordFirst(IdTable<Entry>& table, const std::vector<T>& list, ListPosition Entry::*field) {
   for (size_t i = 0; i < list.size(); ++i) {
-    Position& at = table[list[i].id].*field;
-    if (at == kNoIndex) at = static_cast<Position>(i);
+    ListPosition& at = table[list[i].id].*field;
+    if (at == kNoPosition) at = static_cast<ListPosition>(i);
   }
 }
 
 template <class T>
-const T* elementAt(const std::vector<T>& list, Position at) {
-  return at == kNoIndex ? nullptr : &list[at];
+const T* elementAt(const std::vector<T>& list, ListPosition at) {
+  return at == kNoPosition ? nullptr : &list[at];
 }
 
 // One table holds every id of the three lists, so deciding an id costs one
@@ -68,11 +65,11 @@ std::vector<T> mergeLists(const std::vector<T>* base, const std::vector<T>& loca
   recordFirst(table, remote, &Entry::remote);
 
   std::vector<const T*> element{nullptr};
-  std::vector<Position> next{kNoIndex};
+  std::vector<ListPosition> next{kNoPosition};
   element.reserve(local.size() + remote.size() + 1);
   next.reserve(local.size() + remote.size() + 1);
-  const auto insertAfter = [&](Position at, const T* e) {
-    const auto node = static_cast<Position>(element.size());
+  const auto insertAfter = [&](ListPosition at, const T* e) {
+    const auto node = static_cast<ListPosition>(element.size());
     element.push_back(e);
     next.push_back(next[at]);
     next[at] = node;
@@ -80,23 +77,23 @@ std::vector<T> mergeLists(const std::vector<T>* base, const std::vector<T>& loca
   };
   const auto keeps = [&](const Uuid& id) { return !keepLocal.empty() && keepLocal.count(id); };
 
-  Position last = 0;
+  ListPosition last = 0;
   for (const T& r : remote) {
     Entry& entry = *table.find(r.id);
     const T* chosen = decideRemote(elementAt(baseList, entry.base), elementAt(local, entry.local),
                                    remote[entry.remote], keeps(r.id));
     if (!chosen) continue;
     last = insertAfter(last, chosen);
-    if (entry.node == kNoIndex) entry.node = last;
+    if (entry.node == kNoPosition) entry.node = last;
   }
 
   // The anchor of a local element is the nearest earlier local element whose
   // id is placed. An id's fate is the same at each of its positions, so the
   // anchor can be carried forward instead of searched for.
-  Position anchor = 0;
+  ListPosition anchor = 0;
   for (const T& m : local) {
     Entry& entry = *table.find(m.id);
-    if (entry.node != kNoIndex) {
+    if (entry.node != kNoPosition) {
       anchor = entry.node;
       continue;
     }
@@ -108,7 +105,7 @@ std::vector<T> mergeLists(const std::vector<T>* base, const std::vector<T>& loca
 
   std::vector<T> merged;
   merged.reserve(element.size() - 1);
-  for (Position at = next[0]; at != kNoIndex; at = next[at]) merged.push_back(*element[at]);
+  for (ListPosition at = next[0]; at != kNoPosition; at = next[at]) merged.push_back(*element[at]);
   return merged;
 }
 
