@@ -25,6 +25,16 @@ Folder all() { return Folder{Folder::Kind::all, std::nullopt, day(0)}; }
 Folder notNow() { return Folder{Folder::Kind::notNow, std::nullopt, day(0)}; }
 Folder project(std::optional<std::string> id) { return Folder{Folder::Kind::project, id, day(0)}; }
 
+// The key of the rule that governs `path`, asked of the scan and of the
+// prepared index alike: the two must always agree.
+void expectRuleKey(const FolderRules& rules, const Bridge::FolderRuleIndex& index, const char* path,
+                   const std::optional<std::string>& key) {
+  const auto rule = Bridge::folderRule(path, rules);
+  EXPECT_EQ(rule ? std::optional<std::string>(rule->first) : std::nullopt, key) << path;
+  const auto* indexed = index.find(path);
+  EXPECT_EQ(indexed ? std::optional<std::string>(indexed->first) : std::nullopt, key) << path;
+}
+
 TEST(ConsentTest, PathPartsAndKeys) {
   struct Case {
     const char* path;
@@ -73,12 +83,7 @@ TEST(ConsentTest, TheDeepestRuleOnTheFoldersPathGoverns) {
   };
   // The prepared index answers exactly as the scan does.
   const Bridge::FolderRuleIndex index(rules);
-  for (const Case& c : cases) {
-    const auto rule = Bridge::folderRule(c.path, rules);
-    EXPECT_EQ(rule ? std::optional<std::string>(rule->first) : std::nullopt, c.key) << c.path;
-    const auto* indexed = index.find(c.path);
-    EXPECT_EQ(indexed ? std::optional<std::string>(indexed->first) : std::nullopt, c.key) << c.path;
-  }
+  for (const Case& c : cases) expectRuleKey(rules, index, c.path, c.key);
   const auto rule = Bridge::folderRule("/Users/me/code/app", rules);
   ASSERT_TRUE(rule.has_value());
   EXPECT_EQ(rule->second, project("P"));
@@ -125,12 +130,7 @@ TEST(ConsentTest, TheIndexKeepsComponentBoundariesAndTheSmallestKey) {
       {"/1/a", std::nullopt},
   };
   const Bridge::FolderRuleIndex index(rules);
-  for (const Case& c : cases) {
-    const auto rule = Bridge::folderRule(c.path, rules);
-    EXPECT_EQ(rule ? std::optional<std::string>(rule->first) : std::nullopt, c.key) << c.path;
-    const auto* indexed = index.find(c.path);
-    EXPECT_EQ(indexed ? std::optional<std::string>(indexed->first) : std::nullopt, c.key) << c.path;
-  }
+  for (const Case& c : cases) expectRuleKey(rules, index, c.path, c.key);
 }
 
 TEST(ConsentTest, ScopesFailClosed) {
