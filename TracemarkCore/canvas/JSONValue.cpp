@@ -1,6 +1,5 @@
 #include "TracemarkCore/canvas/JSONValue.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 #include "TracemarkCore/platform/Text.h"
@@ -205,6 +204,7 @@ Json::Tree JSONValue::toTree() const {
 }
 
 bool JSONValue::write(Json::Writer& writer) const {
+  const auto writeOne = [](Json::Writer& w, const JSONValue& v) { return v.write(w); };
   switch (kind()) {
     case Case::null:
       writer.null();
@@ -216,35 +216,12 @@ bool JSONValue::write(Json::Writer& writer) const {
       return writer.number(std::get<double>(value_));
     case Case::string:
       return writer.string(std::get<std::string>(value_));
-    case Case::array: {
-      const Array& elements = std::get<Array>(value_);
-      if (!writer.openArray()) return false;
-      for (size_t i = 0; i < elements.size(); ++i) {
-        writer.element();
-        if (!elements[i].write(writer)) return writer.failInside(Json::indexPath(i));
-      }
-      writer.closeArray();
-      return true;
-    }
-    case Case::object: {
-      const Object& entries = std::get<Object>(value_);
-      if (!writer.openObject()) return false;
-      std::vector<const Object::value_type*> order;
-      order.reserve(entries.size());
-      for (const auto& entry : entries) order.push_back(&entry);
-      if (writer.options().sortedKeys) {
-        // Keys are unique byte for byte (they are even under canonical
-        // equivalence), so the order is the one the tree writer picks.
-        std::sort(order.begin(), order.end(),
-                  [](const auto* a, const auto* b) { return a->first < b->first; });
-      }
-      for (const auto* entry : order) {
-        if (!writer.key(entry->first)) return false;
-        if (!entry->second.write(writer)) return writer.failInside(entry->first);
-      }
-      writer.closeObject();
-      return true;
-    }
+    case Case::array:
+      return writer.array(std::get<Array>(value_), writeOne);
+    case Case::object:
+      // Keys are unique byte for byte (they are even under canonical
+      // equivalence), as the writer needs them to be.
+      return writer.object(std::get<Object>(value_), writeOne);
   }
   return true;
 }

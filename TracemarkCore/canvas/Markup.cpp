@@ -230,26 +230,10 @@ void shotFields(Io& io, ShotRef& shot) {
   io.optional("z", shot.z);
 }
 
-// Counts the keys an item writes, so that its object is sized once: growing
-// it key by key costs more than filling it in a document of thousands.
-struct KeyCounter {
-  size_t count = 0;
-  template <class T>
-  void required(std::string_view, const T&) {
-    ++count;
-  }
-  template <class T>
-  void optional(std::string_view, const std::optional<T>& value) {
-    count += value.has_value();
-  }
-};
-
 }  // namespace
 
 Json::Tree Json::Codec<Item>::encode(const Item& item, const EncodeOptions& options) {
-  KeyCounter counter;
-  itemFields(counter, item);
-  ObjectWriter w(options, counter.count);
+  ObjectWriter w(options);
   itemFields(w, item);
   return w.take();
 }

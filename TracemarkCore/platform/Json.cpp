@@ -237,9 +237,11 @@ bool Writer::tree(const Tree& value) {
     case Tree::value_t::string:
       return string(*value.get_ptr<const Tree::string_t*>());
     case Tree::value_t::array:
-      return array(*value.get_ptr<const Tree::array_t*>());
+      return array(*value.get_ptr<const Tree::array_t*>(),
+                   [](Writer& w, const Tree& element) { return w.tree(element); });
     case Tree::value_t::object:
-      return object(*value.get_ptr<const Tree::object_t*>());
+      return object(*value.get_ptr<const Tree::object_t*>(),
+                    [](Writer& w, const Tree& member) { return w.tree(member); });
     case Tree::value_t::binary:
     case Tree::value_t::discarded:
       break;
@@ -275,41 +277,6 @@ void Writer::close(char bracket) {
 void Writer::newline(int depth) {
   out_.push_back('\n');
   out_.append(static_cast<size_t>(depth) * 2, ' ');
-}
-
-bool Writer::array(const Tree::array_t& elements) {
-  if (!openArray()) return false;
-  for (size_t i = 0; i < elements.size(); ++i) {
-    element();
-    if (!tree(elements[i])) return failInside(indexPath(i));
-  }
-  closeArray();
-  return true;
-}
-
-bool Writer::object(const Tree::object_t& members) {
-  if (!openObject()) return false;
-  auto member = [&](const Tree::object_t::value_type& m) {
-    if (!key(m.first)) return false;
-    return tree(m.second) || failInside(m.first);
-  };
-  if (!options_.sortedKeys) {
-    for (const auto& m : members) {
-      if (!member(m)) return false;
-    }
-  } else {
-    std::vector<const Tree::object_t::value_type*> order;
-    order.reserve(members.size());
-    for (const auto& m : members) order.push_back(&m);
-    // std::string compares its chars as unsigned bytes, so this is UTF-8 order.
-    std::sort(order.begin(), order.end(),
-              [](const auto* a, const auto* b) { return a->first < b->first; });
-    for (const auto* m : order) {
-      if (!member(*m)) return false;
-    }
-  }
-  closeObject();
-  return true;
 }
 
 bool Writer::quoted(std::string_view text) {

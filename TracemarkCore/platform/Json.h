@@ -14,6 +14,7 @@
 // of whole texts then takes that way.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -126,12 +127,21 @@ class Writer {
     if (options_.pretty) newline(depth_);
   }
   void closeArray() { close(']'); }
+  // A whole array: each of `elements` put out by write(*this, element); a
+  // failure names the element's index in its path.
+  template <class Elements, class Write>
+  bool array(const Elements& elements, Write write);
 
   bool openObject() { return open('{'); }
   // The separator, the quoted key and the colon; fails on a key that is not
   // valid UTF-8 ("invalid UTF-8 in key").
   bool key(std::string_view key);
   void closeObject() { close('}'); }
+  // A whole object from `members`, pairs of a key and a value with no key
+  // twice: in the byte order of the keys when the options sort them, else as
+  // given; each value put out by write(*this, value).
+  template <class Members, class Write>
+  bool object(const Members& members, Write write);
 
   // Records a failure here and returns false.
   bool fail(std::string message);
@@ -144,8 +154,6 @@ class Writer {
   bool open(char bracket);
   void close(char bracket);
   void newline(int depth);
-  bool array(const Tree::array_t& elements);
-  bool object(const Tree::object_t& members);
   bool quoted(std::string_view text);
 
   std::string& out_;
@@ -167,6 +175,42 @@ std::string joinPath(std::string_view parent, std::string_view child);
 
 // "[index]".
 std::string indexPath(size_t index);
+
+template <class Elements, class Write>
+bool Writer::array(const Elements& elements, Write write) {
+  if (!openArray()) return false;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    element();
+    if (!write(*this, elements[i])) return failInside(indexPath(i));
+  }
+  closeArray();
+  return true;
+}
+
+template <class Members, class Write>
+bool Writer::object(const Members& members, Write write) {
+  if (!openObject()) return false;
+  const auto member = [&](const auto& m) {
+    return key(m.first) && (write(*this, m.second) || failInside(m.first));
+  };
+  if (!options_.sortedKeys) {
+    for (const auto& m : members) {
+      if (!member(m)) return false;
+    }
+  } else {
+    std::vector<const typename Members::value_type*> order;
+    order.reserve(members.size());
+    for (const auto& m : members) order.push_back(&m);
+    // std::string compares its chars as unsigned bytes, so this is UTF-8 order.
+    std::sort(order.begin(), order.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* m : order) {
+      if (!member(*m)) return false;
+    }
+  }
+  closeObject();
+  return true;
+}
 
 // Specialised per type; see the file comment.
 template <class T, class Enable = void>
@@ -308,14 +352,10 @@ class ObjectReader {
 // ---- Writing objects --------------------------------------------------------
 
 // Builds one object with its keys in the order handed in. Keys are appended
-// without a lookup, so a record hands each key once; `capacity`, when known,
-// sizes the object at once (large documents write thousands of records).
+// without a lookup, so a record hands each key once.
 class ObjectWriter {
  public:
-  explicit ObjectWriter(const EncodeOptions& options, size_t capacity = 0)
-      : options_(options), tree_(Tree::object()) {
-    if (capacity > 0) tree_.get_ref<Tree::object_t&>().reserve(capacity);
-  }
+  explicit ObjectWriter(const EncodeOptions& options) : options_(options), tree_(Tree::object()) {}
 
   // Writes a member whatever its value.
   template <class T>
@@ -576,13 +616,7 @@ struct Codec<std::vector<T>> {
     return array;
   }
   static bool write(Writer& writer, const std::vector<T>& values) {
-    if (!writer.openArray()) return false;
-    for (size_t i = 0; i < values.size(); ++i) {
-      writer.element();
-      if (!writeValue(writer, values[i])) return writer.failInside(indexPath(i));
-    }
-    writer.closeArray();
-    return true;
+    return writer.array(values, [](Writer& w, const T& v) { return writeValue(w, v); });
   }
   static Result<std::vector<T>> decode(const Tree& value, const DecodeOptions& options) {
     if (!value.is_array()) return detail::typeMismatch("an array", value);
