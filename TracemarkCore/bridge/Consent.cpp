@@ -55,18 +55,12 @@ void forEachPart(std::string_view path, Each each) {
 }
 
 // Appends the componentKey of `component` to an index key, preceded by its
-// byte count, without a temporary for ASCII components.
+// byte count so that no component can pass for two.
 void appendKeyPart(std::string& out, std::string_view component) {
-  if (!isAscii(component)) {
-    const std::string key = componentKey(component);
-    out += std::to_string(key.size());
-    out += ':';
-    out += key;
-    return;
-  }
-  out += std::to_string(component.size());
+  const std::string key = componentKey(component);
+  out += std::to_string(key.size());
   out += ':';
-  for (char c : component) out += asciiLower(c);
+  out += key;
 }
 
 // The text with case and diacritics folded away: decomposed, nonspacing marks
