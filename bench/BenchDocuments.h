@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TracemarkCore/canvas/Markup.h"
+#include "TracemarkCore/document/Markup.h"
 
 namespace tracemark::BenchDocuments {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TracemarkCore/bridge/ShotFacts.h"
-#include "TracemarkCore/canvas/Markup.h"
-#include "TracemarkCore/canvas/ShotSource.h"
+#include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/capture/ShotSource.h"
 #include "TracemarkCore/platform/Geometry.h"
 
 namespace tracemark::Bridge {

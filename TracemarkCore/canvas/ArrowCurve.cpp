@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TracemarkCore/canvas/Markup.h"
+#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/platform/Numbers.h"
 
 namespace tracemark::ArrowCurve {

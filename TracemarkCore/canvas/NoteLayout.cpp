@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "TracemarkCore/canvas/ArrowCurve.h"
-#include "TracemarkCore/canvas/TextSide.h"
+#include "TracemarkCore/document/TextSide.h"
 #include "TracemarkCore/platform/Numbers.h"
 
 namespace tracemark::NoteLayout {

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "TracemarkCore/canvas/Markup.h"
+#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/Geometry.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/CanvasTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 namespace tracemark::testing {
 

@@ -9,7 +9,7 @@
 
 #include "TracemarkCore/bridge/Marks.h"
 #include "bridge/BridgeTestSupport.h"
-#include "canvas/CanvasTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 namespace tracemark {
 namespace {

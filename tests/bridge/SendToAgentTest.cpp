@@ -11,7 +11,7 @@
 #include "TracemarkCore/bridge/Channel.h"
 #include "TracemarkCore/bridge/Marks.h"
 #include "bridge/BridgeTestSupport.h"
-#include "canvas/CanvasTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "platform/DateTestSupport.h"
 
 namespace tracemark {

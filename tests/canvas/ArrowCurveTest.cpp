@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TracemarkCore/canvas/ArrowCurve.h"
-#include "TracemarkCore/canvas/Markup.h"
+#include "TracemarkCore/document/Markup.h"
 
 namespace tracemark {
 namespace {

@@ -1,0 +1,238 @@
+#include <cmath>
+
+#include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupInternal.h"
+#include "TracemarkCore/document/TextScript.h"
+#include "TracemarkCore/document/TextSide.h"
+#include "TracemarkCore/platform/Numbers.h"
+#include "TracemarkCore/platform/PointMath.h"
+
+namespace tracemark {
+namespace {
+
+using markup_internal::grownBy;
+
+template <class Items>
+auto firstItem(Items& items, const Uuid& id) -> decltype(&items[0]) {
+  const std::optional<size_t> index = markup_internal::firstIndexOf(items, id);
+  return index ? &items[*index] : nullptr;
+}
+
+const Item* firstLabel(const std::vector<Item>& items, const Uuid& arrowID) {
+  for (const Item& item : items) {
+    if (item.kind == ItemKind::text && item.arrowID == arrowID) return &item;
+  }
+  return nullptr;
+}
+
+// Captions keep to a band above the shot and a width between these many
+// stroke widths, so that they read as one line over any shot.
+constexpr double kCaptionBandOffset = 20;
+constexpr double kCaptionBandReach = 40;
+constexpr double kCaptionMinWidth = 340;
+constexpr double kCaptionMaxWidth = 940;
+
+}  // namespace
+
+std::optional<Item> Markup::itemWithID(const Uuid& id, const std::vector<Item>& items) {
+  const Item* item = firstItem(items, id);
+  if (!item) return std::nullopt;
+  return *item;
+}
+
+std::optional<size_t> Markup::itemIndex(const Uuid& id, const std::vector<Item>& items) {
+  return markup_internal::firstIndexOf(items, id);
+}
+
+std::optional<Item> Markup::labelOfArrow(const Uuid& arrowID, const std::vector<Item>& items) {
+  const Item* label = firstLabel(items, arrowID);
+  if (!label) return std::nullopt;
+  return *label;
+}
+
+std::unordered_set<Uuid> Markup::expandSelection(const std::unordered_set<Uuid>& ids,
+                                                 const std::vector<Item>& items) {
+  std::unordered_set<Uuid> expanded = ids;
+  if (ids.empty()) return expanded;
+  // Built once: every id present, and the first label of each arrow id.
+  std::unordered_set<Uuid> present;
+  std::unordered_map<Uuid, Uuid> labelByArrow;
+  for (const Item& item : items) {
+    present.insert(item.id);
+    if (item.kind == ItemKind::text && item.arrowID) labelByArrow.emplace(*item.arrowID, item.id);
+  }
+  for (const Item& item : items) {
+    if (!ids.count(item.id)) continue;
+    if (item.kind == ItemKind::text && item.arrowID && present.count(*item.arrowID)) {
+      expanded.insert(*item.arrowID);
+    } else if (item.kind == ItemKind::arrow) {
+      const auto label = labelByArrow.find(item.id);
+      if (label != labelByArrow.end()) expanded.insert(label->second);
+    }
+  }
+  return expanded;
+}
+
+void Markup::reattachLabels() {
+  // Reattaching changes no id and no tail, so one table serves the pass.
+  const auto indexByID = markup_internal::firstIndexByID(items);
+  for (Item& label : items) {
+    if (label.kind != ItemKind::text || !label.arrowID) continue;
+    const ListIndex* found = indexByID.find(*label.arrowID);
+    if (!found) {
+      label.arrowID.reset();
+      continue;
+    }
+    const Point tail = items[found->at].tail;
+    const Point head = items[found->at].head;
+    label.anchor = tail;
+    if (label.placedByHand.value_or(false)) continue;
+    if (!label.tailAt) {
+      label.side = TextSides::behind(tail, head);
+    } else if (TextSides::pointsToward(label.side, tail, head)) {
+      label.side = TextSides::behindSideways(tail, head);
+      label.lift.reset();
+    }
+  }
+}
+
+void Markup::detachLabel(const Uuid& id) {
+  Item* item = firstItem(items, id);
+  if (!item || item->kind != ItemKind::text || !item->arrowID) return;
+  item->arrowID.reset();
+  item->placedByHand = true;
+}
+
+bool Markup::attachLabelToArrow(const Uuid& textID, const Uuid& arrowID, const Rect& frame,
+                                double reach, double gap, double lineHeight) {
+  Item* text = firstItem(items, textID);
+  if (!text || text->arrowID) return false;
+  const Item* arrow = firstItem(items, arrowID);
+  if (!arrow || arrow->kind != ItemKind::arrow) return false;
+  if (firstLabel(items, arrowID)) return false;
+  if (!grownBy(frame, reach).contains(arrow->tail)) return false;
+  if (grownBy(frame, gap).contains(arrow->head)) return false;
+  text->arrowID = arrowID;
+  text->placedByHand = true;
+  snapArrowTailToLabel(textID, frame, gap, lineHeight);
+  return true;
+}
+
+void Markup::snapArrowTailToLabel(const Uuid& textID, const Rect& frame, double gap,
+                                  double lineHeight) {
+  Item* text = firstItem(items, textID);
+  if (!text || !text->placedByHand.value_or(false) || !text->arrowID) return;
+  Item* arrow = firstItem(items, *text->arrowID);
+  if (!arrow) return;
+  const Point head = arrow->head;
+  if (grownBy(frame, gap).contains(head)) return;
+  const Point c = frame.center();
+  const TextSide side =
+      text->tailAt ? TextSides::behindSideways(c, head) : TextSides::behind(c, head);
+  Point p;
+  switch (side) {
+    case TextSide::left:
+      p = {frame.maxX() + gap, frame.minY() + 0.5 * lineHeight};
+      break;
+    case TextSide::right:
+      p = {frame.minX() - gap, frame.minY() + 0.5 * lineHeight};
+      break;
+    case TextSide::above:
+    case TextSide::aboveLeading:  // the direction rules never give it
+      p = {frame.midX(), frame.maxY() + gap};
+      break;
+    case TextSide::below:
+      p = {frame.midX(), frame.minY() - gap};
+      break;
+  }
+  text->side = side;
+  if (text->tailAt) text->tailAt = 0.5;
+  text->lift.reset();
+  text->anchor = p;
+  arrow->tail = p;
+}
+
+void Markup::moveItem(const Uuid& id, double dx, double dy) {
+  Item* item = firstItem(items, id);
+  if (!item) return;
+  item->translate(dx, dy);
+  if (item->arrowID) {
+    if (Item* arrow = firstItem(items, *item->arrowID)) arrow->tail = arrow->tail + Point{dx, dy};
+  }
+  reattachLabels();
+}
+
+void Markup::moveItems(const std::unordered_set<Uuid>& ids, double dx, double dy) {
+  if (!ids.empty()) {
+    // Decided on the document as it stands before anything is detached.
+    std::vector<Uuid> split;
+    for (const Item& item : items) {
+      if (item.kind != ItemKind::text || !item.arrowID) continue;
+      if ((ids.count(item.id) != 0) != (ids.count(*item.arrowID) != 0)) split.push_back(item.id);
+    }
+    if (!split.empty()) {
+      const auto indexByID = markup_internal::firstIndexByID(items);
+      for (const Uuid& textID : split) {
+        Item& text = items[indexByID.find(textID)->at];
+        if (text.kind != ItemKind::text || !text.arrowID) continue;
+        text.arrowID.reset();
+        text.placedByHand = true;
+      }
+    }
+  }
+  for (Item& item : items) {
+    if (ids.count(item.id)) item.translate(dx, dy);
+  }
+  reattachLabels();
+}
+
+void Markup::updateItems(const std::unordered_set<Uuid>& ids,
+                         const std::function<void(Item&)>& change) {
+  const std::unordered_set<Uuid> expanded = expandSelection(ids, items);
+  for (Item& item : items) {
+    if (expanded.count(item.id)) change(item);
+  }
+  reattachLabels();
+}
+
+void Markup::reverseArrow(const Uuid& id) {
+  Item* arrow = firstItem(items, id);
+  if (!arrow || arrow->kind != ItemKind::arrow) return;
+  std::swap(arrow->tail, arrow->head);
+  arrow->flipped = !arrow->flipped;
+  if (arrow->bend) arrow->bend = Point{-arrow->bend->x, -arrow->bend->y};
+  reattachLabels();
+}
+
+void Markup::refitCaptions(const Uuid& shotID, const Rect& oldRect) {
+  const std::optional<Shot> shot = shotWithID(shotID);
+  if (!shot) return;
+  const Rect now = shot->rect;
+  if (now == oldRect) return;
+  for (Item& caption : items) {
+    if (caption.kind != ItemKind::text || caption.shotID != shotID ||
+        caption.side != TextSide::aboveLeading || caption.arrowID ||
+        caption.placedByHand.value_or(false)) {
+      continue;
+    }
+    const double s = Item::strokeWidth(caption, unit);
+    if (!(std::fabs(caption.anchor.y - (oldRect.minY() - kCaptionBandOffset * s)) <=
+          kCaptionBandReach * s)) {
+      continue;
+    }
+    if (!(caption.anchor.x < oldRect.maxX() && oldRect.minX() < caption.anchor.x + caption.width)) {
+      continue;
+    }
+    const double w = std::min(kCaptionMaxWidth * s, std::max(kCaptionMinWidth * s, now.width()));
+    double x = now.minX();
+    if (now.width() < kCaptionMinWidth * s) {
+      x = now.midX() - w / 2;
+    } else if (now.width() > kCaptionMaxWidth * s && TextScript::isRightToLeft(caption.string)) {
+      x = now.maxX() - w;
+    }
+    caption.anchor = {Numbers::roundHalfAway(x), caption.anchor.y + (now.minY() - oldRect.minY())};
+    caption.width = std::floor(w);
+  }
+}
+
+}  // namespace tracemark
