@@ -97,7 +97,7 @@ Tree Codec<Bridge::Session>::encode(const Bridge::Session& session, const Encode
   return out.take();
 }
 
-Result<Bridge::Session> Codec<Bridge::Session>::decode(const Tree& value,
+Outcome<Bridge::Session> Codec<Bridge::Session>::decode(const Tree& value,
                                                        const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Session session;
@@ -114,7 +114,7 @@ Tree Codec<Bridge::Send::Status>::encode(Bridge::Send::Status status, const Enco
   return std::string(Bridge::Send::statusName(status));
 }
 
-Result<Bridge::Send::Status> Codec<Bridge::Send::Status>::decode(const Tree& value,
+Outcome<Bridge::Send::Status> Codec<Bridge::Send::Status>::decode(const Tree& value,
                                                                  const DecodeOptions&) {
   return decodeEnum(value, Bridge::kStatuses);
 }
@@ -132,7 +132,7 @@ Tree Codec<Bridge::Send>::encode(const Bridge::Send& send, const EncodeOptions& 
   return out.take();
 }
 
-Result<Bridge::Send> Codec<Bridge::Send>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Bridge::Send> Codec<Bridge::Send>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Send send;
   in.required("id", send.id);
@@ -156,7 +156,7 @@ Tree Codec<Bridge::Request>::encode(const Bridge::Request& request, const Encode
   return out.take();
 }
 
-Result<Bridge::Request> Codec<Bridge::Request>::decode(const Tree& value,
+Outcome<Bridge::Request> Codec<Bridge::Request>::decode(const Tree& value,
                                                        const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Request request;

@@ -12,7 +12,7 @@
 
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {
 
@@ -85,26 +85,26 @@ namespace tracemark::Json {
 template <>
 struct Codec<Bridge::Session> {
   static Tree encode(const Bridge::Session& session, const EncodeOptions& options);
-  static Result<Bridge::Session> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Session> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // One of the four status texts, exactly.
 template <>
 struct Codec<Bridge::Send::Status> {
   static Tree encode(Bridge::Send::Status status, const EncodeOptions& options);
-  static Result<Bridge::Send::Status> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Send::Status> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::Send> {
   static Tree encode(const Bridge::Send& send, const EncodeOptions& options);
-  static Result<Bridge::Send> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Send> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::Request> {
   static Tree encode(const Bridge::Request& request, const EncodeOptions& options);
-  static Result<Bridge::Request> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Request> decode(const Tree& value, const DecodeOptions& options);
 };
 
 }  // namespace tracemark::Json

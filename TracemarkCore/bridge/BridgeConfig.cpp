@@ -74,7 +74,7 @@ Config Config::decoded(std::optional<std::string_view> data) {
   return unread;
 }
 
-Result<Config> Config::decodeLeniently(const Json::Tree& value,
+Outcome<Config> Config::decodeLeniently(const Json::Tree& value,
                                        const Json::DecodeOptions& options) {
   Json::ObjectReader in(value, options);
   Config config;
@@ -105,7 +105,7 @@ Tree Codec<Bridge::Answer>::encode(Bridge::Answer answer, const EncodeOptions&) 
   return std::string(enumName(answer, Bridge::kAnswers));
 }
 
-Result<Bridge::Answer> Codec<Bridge::Answer>::decode(const Tree& value, const DecodeOptions&) {
+Outcome<Bridge::Answer> Codec<Bridge::Answer>::decode(const Tree& value, const DecodeOptions&) {
   return decodeEnum(value, Bridge::kAnswers);
 }
 
@@ -113,7 +113,7 @@ Tree Codec<Bridge::Folder::Kind>::encode(Bridge::Folder::Kind kind, const Encode
   return std::string(enumName(kind, Bridge::kKinds));
 }
 
-Result<Bridge::Folder::Kind> Codec<Bridge::Folder::Kind>::decode(const Tree& value,
+Outcome<Bridge::Folder::Kind> Codec<Bridge::Folder::Kind>::decode(const Tree& value,
                                                                  const DecodeOptions&) {
   return decodeEnum(value, Bridge::kKinds);
 }
@@ -126,7 +126,7 @@ Tree Codec<Bridge::Folder>::encode(const Bridge::Folder& folder, const EncodeOpt
   return out.take();
 }
 
-Result<Bridge::Folder> Codec<Bridge::Folder>::decode(const Tree& value,
+Outcome<Bridge::Folder> Codec<Bridge::Folder>::decode(const Tree& value,
                                                      const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Folder folder;
@@ -144,7 +144,7 @@ Tree Codec<Bridge::Ask>::encode(const Bridge::Ask& ask, const EncodeOptions& opt
   return out.take();
 }
 
-Result<Bridge::Ask> Codec<Bridge::Ask>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Bridge::Ask> Codec<Bridge::Ask>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Ask ask;
   in.required("coder", ask.coder);
@@ -161,7 +161,7 @@ Tree Codec<Bridge::Config::Coder>::encode(const Bridge::Config::Coder& coder,
   return out.take();
 }
 
-Result<Bridge::Config::Coder> Codec<Bridge::Config::Coder>::decode(const Tree& value,
+Outcome<Bridge::Config::Coder> Codec<Bridge::Config::Coder>::decode(const Tree& value,
                                                                    const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Config::Coder coder;

@@ -12,7 +12,7 @@
 
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::Bridge {
@@ -91,7 +91,7 @@ struct Config {
   // top-level keys give their empty values ("read" true), unknown keys are
   // ignored, and the records inside are read strictly, so one bad record
   // fails the whole reading.
-  static Result<Config> decodeLeniently(const Json::Tree& value,
+  static Outcome<Config> decodeLeniently(const Json::Tree& value,
                                         const Json::DecodeOptions& options);
 
   // The coders whose answer is `asked`, oldest first; equal dates in key order.
@@ -110,32 +110,32 @@ namespace tracemark::Json {
 template <>
 struct Codec<Bridge::Answer> {
   static Tree encode(Bridge::Answer answer, const EncodeOptions& options);
-  static Result<Bridge::Answer> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Answer> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::Folder::Kind> {
   static Tree encode(Bridge::Folder::Kind kind, const EncodeOptions& options);
-  static Result<Bridge::Folder::Kind> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Folder::Kind> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // "project" is left out when absent and reads as absent when missing or null.
 template <>
 struct Codec<Bridge::Folder> {
   static Tree encode(const Bridge::Folder& folder, const EncodeOptions& options);
-  static Result<Bridge::Folder> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Folder> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::Ask> {
   static Tree encode(const Bridge::Ask& ask, const EncodeOptions& options);
-  static Result<Bridge::Ask> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Ask> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::Config::Coder> {
   static Tree encode(const Bridge::Config::Coder& coder, const EncodeOptions& options);
-  static Result<Bridge::Config::Coder> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Config::Coder> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // Writes "read", "coders", "folders" and "asks" in the caller's settings;
@@ -143,7 +143,7 @@ struct Codec<Bridge::Config::Coder> {
 template <>
 struct Codec<Bridge::Config> {
   static Tree encode(const Bridge::Config& config, const EncodeOptions& options);
-  static Result<Bridge::Config> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<Bridge::Config> decode(const Tree& value, const DecodeOptions& options) {
     return Bridge::Config::decodeLeniently(value, options);
   }
 };

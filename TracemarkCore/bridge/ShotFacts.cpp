@@ -64,7 +64,7 @@ Json::EncodeOptions jsonTextOptions() {
   return options;
 }
 
-std::string detail::textOrEmptyObject(Result<std::string> encoded) {
+std::string detail::textOrEmptyObject(Outcome<std::string> encoded) {
   if (!encoded.ok() || !Text::isValidUtf8(*encoded)) return "{}";
   return std::move(encoded).value();
 }
@@ -86,7 +86,7 @@ Tree Codec<Bridge::Mark>::encode(const Bridge::Mark& mark, const EncodeOptions& 
   return out.take();
 }
 
-Result<Bridge::Mark> Codec<Bridge::Mark>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Bridge::Mark> Codec<Bridge::Mark>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Mark mark;
   in.required("n", mark.n);
@@ -111,7 +111,7 @@ Tree Codec<Bridge::ShotFacts::Source>::encode(const Bridge::ShotFacts::Source& s
   return out.take();
 }
 
-Result<Bridge::ShotFacts::Source> Codec<Bridge::ShotFacts::Source>::decode(
+Outcome<Bridge::ShotFacts::Source> Codec<Bridge::ShotFacts::Source>::decode(
     const Tree& value, const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::ShotFacts::Source source;
@@ -133,7 +133,7 @@ Tree Codec<Bridge::ShotFacts::Image>::encode(const Bridge::ShotFacts::Image& ima
   return out.take();
 }
 
-Result<Bridge::ShotFacts::Image> Codec<Bridge::ShotFacts::Image>::decode(
+Outcome<Bridge::ShotFacts::Image> Codec<Bridge::ShotFacts::Image>::decode(
     const Tree& value, const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::ShotFacts::Image image;
@@ -156,7 +156,7 @@ Tree Codec<Bridge::ShotFacts>::encode(const Bridge::ShotFacts& facts,
   return out.take();
 }
 
-Result<Bridge::ShotFacts> Codec<Bridge::ShotFacts>::decode(const Tree& value,
+Outcome<Bridge::ShotFacts> Codec<Bridge::ShotFacts>::decode(const Tree& value,
                                                            const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::ShotFacts facts;

@@ -13,7 +13,7 @@
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Geometry.h"
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {
 
@@ -134,7 +134,7 @@ Json::EncodeOptions jsonTextOptions();
 
 namespace detail {
 // The encoded text, or "{}" when encoding failed or gave ill-formed UTF-8.
-std::string textOrEmptyObject(Result<std::string> encoded);
+std::string textOrEmptyObject(Outcome<std::string> encoded);
 }  // namespace detail
 
 // The JSON text of any value with a Json::Codec, in jsonTextOptions(). Never
@@ -154,19 +154,19 @@ namespace tracemark::Json {
 template <>
 struct Codec<Bridge::Mark> {
   static Tree encode(const Bridge::Mark& mark, const EncodeOptions& options);
-  static Result<Bridge::Mark> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::Mark> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::ShotFacts::Source> {
   static Tree encode(const Bridge::ShotFacts::Source& source, const EncodeOptions& options);
-  static Result<Bridge::ShotFacts::Source> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::ShotFacts::Source> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Codec<Bridge::ShotFacts::Image> {
   static Tree encode(const Bridge::ShotFacts::Image& image, const EncodeOptions& options);
-  static Result<Bridge::ShotFacts::Image> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::ShotFacts::Image> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // "marks" is always written, an empty list as []; "id", "taken" and "marks"
@@ -174,7 +174,7 @@ struct Codec<Bridge::ShotFacts::Image> {
 template <>
 struct Codec<Bridge::ShotFacts> {
   static Tree encode(const Bridge::ShotFacts& facts, const EncodeOptions& options);
-  static Result<Bridge::ShotFacts> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Bridge::ShotFacts> decode(const Tree& value, const DecodeOptions& options);
 };
 
 }  // namespace tracemark::Json

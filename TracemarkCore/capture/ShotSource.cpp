@@ -169,7 +169,7 @@ Json::Tree Json::Codec<ShotSource>::encode(const ShotSource& source, const Encod
   return out.take();
 }
 
-Result<ShotSource> Json::Codec<ShotSource>::decode(const Tree& value,
+Outcome<ShotSource> Json::Codec<ShotSource>::decode(const Tree& value,
                                                    const DecodeOptions& options) {
   ObjectReader in(value, options);
   ShotSource source;

@@ -77,7 +77,7 @@ struct ShotSource {
 template <>
 struct Json::Codec<ShotSource> {
   static Tree encode(const ShotSource& source, const EncodeOptions& options);
-  static Result<ShotSource> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<ShotSource> decode(const Tree& value, const DecodeOptions& options);
 };
 
 }  // namespace tracemark

@@ -71,7 +71,7 @@ template <>
 struct Json::Codec<JSONValue> {
   static Tree encode(const JSONValue& value, const EncodeOptions&) { return value.toTree(); }
   static bool write(Writer& writer, const JSONValue& value) { return value.write(writer); }
-  static Result<JSONValue> decode(const Tree& value, const DecodeOptions&) {
+  static Outcome<JSONValue> decode(const Tree& value, const DecodeOptions&) {
     return JSONValue::fromTree(value);
   }
 };

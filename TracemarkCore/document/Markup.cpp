@@ -24,7 +24,7 @@ std::optional<Enum> parseName(const std::array<std::string_view, N>& names, std:
 }
 
 template <class Enum, size_t N>
-Result<Enum> decodeName(const std::array<std::string_view, N>& names, const Json::Tree& value,
+Outcome<Enum> decodeName(const std::array<std::string_view, N>& names, const Json::Tree& value,
                         const char* expected) {
   if (!value.is_string()) return Json::detail::typeMismatch(expected, value);
   const std::string& text = value.get_ref<const std::string&>();
@@ -82,11 +82,11 @@ std::optional<TextSide> TextSides::parse(std::string_view text) {
   return parseName<TextSide>(kSideNames, text);
 }
 
-Result<ItemKind> Json::Codec<ItemKind>::decode(const Tree& value, const DecodeOptions&) {
+Outcome<ItemKind> Json::Codec<ItemKind>::decode(const Tree& value, const DecodeOptions&) {
   return decodeName<ItemKind>(kKindNames, value, "an item kind");
 }
 
-Result<TextSide> Json::Codec<TextSide>::decode(const Tree& value, const DecodeOptions&) {
+Outcome<TextSide> Json::Codec<TextSide>::decode(const Tree& value, const DecodeOptions&) {
   return decodeName<TextSide>(kSideNames, value, "a text side");
 }
 
@@ -242,7 +242,7 @@ bool Json::Codec<Item>::write(Writer& writer, const Item& item) {
   return writeRecord<Item>(writer, [&](auto& io) { itemFields(io, item); });
 }
 
-Result<Item> Json::Codec<Item>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Item> Json::Codec<Item>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader r(value, options);
   Item item;
   itemFields(r, item);
@@ -275,7 +275,7 @@ bool Json::Codec<Shot>::write(Writer& writer, const Shot& shot) {
   return writeRecord<Shot>(writer, [&](auto& io) { shotFields(io, shot); });
 }
 
-Result<Shot> Json::Codec<Shot>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Shot> Json::Codec<Shot>::decode(const Tree& value, const DecodeOptions& options) {
   ObjectReader r(value, options);
   Shot shot;
   shotFields(r, shot);
@@ -292,9 +292,9 @@ Markup Markup::singleShot(Rect rect, Size imageSize, double unit, std::vector<It
   return markup;
 }
 
-Result<Markup::Lenient> Markup::Lenient::decode(const Json::Tree& element,
+Outcome<Markup::Lenient> Markup::Lenient::decode(const Json::Tree& element,
                                                 const Json::DecodeOptions& options) {
-  Result<Item> item = Json::Codec<Item>::decode(element, options);
+  Outcome<Item> item = Json::Codec<Item>::decode(element, options);
   if (item.ok()) return Lenient{std::move(item).value(), std::nullopt};
   if (!element.is_object()) return item.error();
   const auto kind = element.find("kind");
@@ -304,13 +304,13 @@ Result<Markup::Lenient> Markup::Lenient::decode(const Json::Tree& element,
   return Lenient{std::nullopt, JSONValue::fromTree(element)};
 }
 
-Result<Markup> Markup::decodeDocument(std::string_view json, const Json::DecodeOptions& options) {
-  Result<Json::Tree> tree = Json::parse(json);
+Outcome<Markup> Markup::decodeDocument(std::string_view json, const Json::DecodeOptions& options) {
+  Outcome<Json::Tree> tree = Json::parse(json);
   if (!tree.ok()) return tree.error();
   return decodeDocument(*tree, options);
 }
 
-Result<Markup> Markup::decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options) {
+Outcome<Markup> Markup::decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options) {
   Json::ObjectReader r(json, options);
   Markup markup;
   std::vector<Lenient> elements;
@@ -341,7 +341,7 @@ Result<Markup> Markup::decodeDocument(const Json::Tree& json, const Json::Decode
   return markup;
 }
 
-Result<std::string> Markup::encodeDocument(const Markup& markup,
+Outcome<std::string> Markup::encodeDocument(const Markup& markup,
                                            const Json::EncodeOptions& options) {
   return Json::encode(markup, options);
 }
@@ -353,7 +353,7 @@ bool Markup::equals(const Markup& a, const Markup& b) {
          (!a.unknown || sameList(*a.unknown, *b.unknown, JSONValue::equals));
 }
 
-Result<Markup::Lenient> Json::Codec<Markup::Lenient>::decode(const Tree& value,
+Outcome<Markup::Lenient> Json::Codec<Markup::Lenient>::decode(const Tree& value,
                                                              const DecodeOptions& options) {
   return Markup::Lenient::decode(value, options);
 }
@@ -414,7 +414,7 @@ bool Json::Codec<Markup>::write(Writer& writer, const Markup& markup) {
   });
 }
 
-Result<Markup> Json::Codec<Markup>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Markup> Json::Codec<Markup>::decode(const Tree& value, const DecodeOptions& options) {
   return Markup::decodeDocument(value, options);
 }
 

@@ -18,7 +18,7 @@
 #include "TracemarkCore/document/JSONValue.h"
 #include "TracemarkCore/platform/Geometry.h"
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 
 namespace tracemark {
@@ -159,7 +159,7 @@ struct Markup {
     // Fails with the item's own error when the element is not an object, has
     // no string "kind", or names a known kind (a broken item is not a newer
     // one).
-    static Result<Lenient> decode(const Json::Tree& element, const Json::DecodeOptions& options);
+    static Outcome<Lenient> decode(const Json::Tree& element, const Json::DecodeOptions& options);
   };
 
   // One shot with a fresh id at origin zero, no z.
@@ -168,22 +168,22 @@ struct Markup {
   // Reads a document with the caller's decoder settings: unknown item kinds
   // kept raw, the old single-shot layout upgraded, colours, sizes and corners
   // repaired. Fails as a whole, naming the first failing key.
-  static Result<Markup> decodeDocument(std::string_view json, const Json::DecodeOptions& options);
-  static Result<Markup> decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options);
+  static Outcome<Markup> decodeDocument(std::string_view json, const Json::DecodeOptions& options);
+  static Outcome<Markup> decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options);
   // Text overloads, so that a string or literal is read as JSON text and never
   // converted into a tree holding one string.
-  static Result<Markup> decodeDocument(const std::string& json,
+  static Outcome<Markup> decodeDocument(const std::string& json,
                                        const Json::DecodeOptions& options) {
     return decodeDocument(std::string_view(json), options);
   }
-  static Result<Markup> decodeDocument(const char* json, const Json::DecodeOptions& options) {
+  static Outcome<Markup> decodeDocument(const char* json, const Json::DecodeOptions& options) {
     return decodeDocument(std::string_view(json), options);
   }
 
   // Writes "shots", "unit", "items" (known items, then the unknown ones as
   // read) with the caller's encoder settings; fails only when the settings
   // refuse a value (a non-finite number).
-  static Result<std::string> encodeDocument(const Markup& markup,
+  static Outcome<std::string> encodeDocument(const Markup& markup,
                                             const Json::EncodeOptions& options);
 
   // Member-wise; an absent `unknown` equals only an absent one.
@@ -362,14 +362,14 @@ template <>
 struct Json::Codec<ItemKind> {
   static Tree encode(ItemKind kind, const EncodeOptions&) { return ItemKinds::name(kind); }
   static bool write(Writer& writer, ItemKind kind) { return writer.string(ItemKinds::name(kind)); }
-  static Result<ItemKind> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<ItemKind> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Json::Codec<TextSide> {
   static Tree encode(TextSide side, const EncodeOptions&) { return TextSides::name(side); }
   static bool write(Writer& writer, TextSide side) { return writer.string(TextSides::name(side)); }
-  static Result<TextSide> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<TextSide> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
@@ -377,19 +377,19 @@ struct Json::Codec<Item> {
   static Tree encode(const Item& item, const EncodeOptions& options);
   static bool write(Writer& writer, const Item& item);
   // Strict: every known field, no repair (the document reader repairs).
-  static Result<Item> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Item> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Json::Codec<Shot> {
   static Tree encode(const Shot& shot, const EncodeOptions& options);
   static bool write(Writer& writer, const Shot& shot);
-  static Result<Shot> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Shot> decode(const Tree& value, const DecodeOptions& options);
 };
 
 template <>
 struct Json::Codec<Markup::Lenient> {
-  static Result<Markup::Lenient> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Markup::Lenient> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // The document form of decodeDocument and encodeDocument, for callers that
@@ -400,7 +400,7 @@ struct Json::Codec<Markup> {
   // The text of encode()'s tree, written without the tree: documents of
   // thousands of items are saved on every edit.
   static bool write(Writer& writer, const Markup& markup);
-  static Result<Markup> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Markup> decode(const Tree& value, const DecodeOptions& options);
 };
 
 }  // namespace tracemark

@@ -309,7 +309,7 @@ bool Writer::quoted(std::string_view text) {
 
 // ---- Whole texts ----------------------------------------------------------------
 
-Result<Tree> parse(std::string_view bytes) {
+Outcome<Tree> parse(std::string_view bytes) {
   if (const auto at = tooDeepAt(bytes)) {
     return Error{"", "nesting deeper than " + std::to_string(maxDepth) + " levels at byte " +
                          std::to_string(*at)};
@@ -329,7 +329,7 @@ Result<Tree> parse(std::string_view bytes) {
   }
 }
 
-Result<std::string> write(const Tree& tree, const EncodeOptions& options) {
+Outcome<std::string> write(const Tree& tree, const EncodeOptions& options) {
   std::string out = detail::outputBuffer();
   Writer writer(out, options);
   if (!writer.tree(tree)) return writer.takeError();
@@ -434,7 +434,7 @@ Error typeMismatch(const char* expected, const Tree& found) {
   return Error{"", std::string("expected ") + expected + ", found " + typeName(found)};
 }
 
-Result<double> decodeDouble(const Tree& value, const DecodeOptions& options) {
+Outcome<double> decodeDouble(const Tree& value, const DecodeOptions& options) {
   switch (value.type()) {
     case Tree::value_t::number_float:
       return *value.get_ptr<const Tree::number_float_t*>();
@@ -467,7 +467,7 @@ Error notWhole(double v) {
 
 }  // namespace
 
-Result<int64_t> decodeInt64(const Tree& value) {
+Outcome<int64_t> decodeInt64(const Tree& value) {
   switch (value.type()) {
     case Tree::value_t::number_integer:
       return *value.get_ptr<const Tree::number_integer_t*>();
@@ -488,7 +488,7 @@ Result<int64_t> decodeInt64(const Tree& value) {
   }
 }
 
-Result<uint64_t> decodeUInt64(const Tree& value) {
+Outcome<uint64_t> decodeUInt64(const Tree& value) {
   switch (value.type()) {
     case Tree::value_t::number_unsigned:
       return *value.get_ptr<const Tree::number_unsigned_t*>();
@@ -510,7 +510,7 @@ Result<uint64_t> decodeUInt64(const Tree& value) {
   }
 }
 
-Result<Date> decodeDate(const Tree& value, const DecodeOptions& options) {
+Outcome<Date> decodeDate(const Tree& value, const DecodeOptions& options) {
   if (options.dates == DateStrategy::iso8601) {
     if (!value.is_string()) return typeMismatch("an ISO 8601 date string", value);
     if (auto date = DateFormat::parseIso8601(*value.get_ptr<const Tree::string_t*>())) {
@@ -518,7 +518,7 @@ Result<Date> decodeDate(const Tree& value, const DecodeOptions& options) {
     }
     return Error{"", "expected an ISO 8601 date"};
   }
-  Result<double> number = decodeDouble(value, options);
+  Outcome<double> number = decodeDouble(value, options);
   if (!number.ok()) return number.error();
   switch (options.dates) {
     case DateStrategy::secondsSince1970:
@@ -550,14 +550,14 @@ Tree encodeDate(Date date, const EncodeOptions& options) {
 namespace {
 
 // The first two elements of an array as numbers; extra elements are ignored.
-Result<std::pair<double, double>> decodePair(const Tree& value, const DecodeOptions& options) {
+Outcome<std::pair<double, double>> decodePair(const Tree& value, const DecodeOptions& options) {
   if (!value.is_array()) return detail::typeMismatch("an array", value);
   if (value.size() < 2) {
     return Error{"", "expected 2 numbers, found " + std::to_string(value.size())};
   }
   double both[2];
   for (size_t i = 0; i < 2; ++i) {
-    Result<double> n = detail::decodeDouble(value[i], options);
+    Outcome<double> n = detail::decodeDouble(value[i], options);
     if (!n.ok()) return Error{indexPath(i), n.error().message};
     both[i] = *n;
   }
@@ -566,27 +566,27 @@ Result<std::pair<double, double>> decodePair(const Tree& value, const DecodeOpti
 
 }  // namespace
 
-Result<Point> Codec<Point>::decode(const Tree& value, const DecodeOptions& options) {
-  Result<std::pair<double, double>> pair = decodePair(value, options);
+Outcome<Point> Codec<Point>::decode(const Tree& value, const DecodeOptions& options) {
+  Outcome<std::pair<double, double>> pair = decodePair(value, options);
   if (!pair.ok()) return pair.error();
   return Point{pair->first, pair->second};
 }
 
-Result<Size> Codec<Size>::decode(const Tree& value, const DecodeOptions& options) {
-  Result<std::pair<double, double>> pair = decodePair(value, options);
+Outcome<Size> Codec<Size>::decode(const Tree& value, const DecodeOptions& options) {
+  Outcome<std::pair<double, double>> pair = decodePair(value, options);
   if (!pair.ok()) return pair.error();
   return Size{pair->first, pair->second};
 }
 
-Result<Rect> Codec<Rect>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Rect> Codec<Rect>::decode(const Tree& value, const DecodeOptions& options) {
   if (!value.is_array()) return detail::typeMismatch("an array", value);
   if (value.size() < 2) {
     return Error{
         "", "expected an origin and a size, found " + std::to_string(value.size()) + " elements"};
   }
-  Result<Point> origin = Codec<Point>::decode(value[0], options);
+  Outcome<Point> origin = Codec<Point>::decode(value[0], options);
   if (!origin.ok()) return Error{joinPath("[0]", origin.error().path), origin.error().message};
-  Result<Size> size = Codec<Size>::decode(value[1], options);
+  Outcome<Size> size = Codec<Size>::decode(value[1], options);
   if (!size.ok()) return Error{joinPath("[1]", size.error().path), size.error().message};
   return Rect{*origin, *size};
 }
@@ -601,7 +601,7 @@ bool Codec<Rect>::write(Writer& writer, const Rect& r) {
   return true;
 }
 
-Result<Uuid> Codec<Uuid>::decode(const Tree& value, const DecodeOptions&) {
+Outcome<Uuid> Codec<Uuid>::decode(const Tree& value, const DecodeOptions&) {
   if (!value.is_string()) return detail::typeMismatch("a UUID string", value);
   if (auto id = Uuid::parse(*value.get_ptr<const Tree::string_t*>())) return *id;
   return Error{"", "expected a UUID"};

@@ -6,7 +6,7 @@
 //
 // Records plug in by specialising `Json::Codec<T>` with
 //   static Tree encode(const T&, const EncodeOptions&);
-//   static Result<T> decode(const Tree&, const DecodeOptions&);
+//   static Outcome<T> decode(const Tree&, const DecodeOptions&);
 // and usually build on ObjectReader / ObjectWriter below. A codec written
 // often may also have
 //   static bool write(Writer&, const T&);
@@ -29,7 +29,7 @@
 
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Geometry.h"
-#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 
 namespace tracemark::Json {
@@ -76,7 +76,7 @@ struct DecodeOptions {
 // UTF-8 anywhere in it, an unpaired surrogate escape ("\ud800"), a number
 // beyond the double range, or nesting deeper than maxDepth. Strings in the
 // tree are therefore always valid UTF-8.
-Result<Tree> parse(std::string_view bytes);
+Outcome<Tree> parse(std::string_view bytes);
 
 // Writes a tree. Fails, naming the path of the value, on a non-finite number
 // (unless `options.nonFinite` substitutes a string), on a string or key that
@@ -88,7 +88,7 @@ Result<Tree> parse(std::string_view bytes);
 // "/"; everything else, non-ASCII included, is copied as it is. Pretty output
 // indents by two spaces with " : " after keys; empty containers print as "[]"
 // and "{}".
-Result<std::string> write(const Tree& tree, const EncodeOptions& options);
+Outcome<std::string> write(const Tree& tree, const EncodeOptions& options);
 
 // Writes JSON text piece by piece into a string, with exactly the bytes that
 // write() gives for the same values as a tree: write() itself runs on it, and
@@ -224,7 +224,7 @@ Tree toTree(const T& value, const EncodeOptions& options) {
 }
 
 template <class T>
-Result<T> fromTree(const Tree& tree, const DecodeOptions& options) {
+Outcome<T> fromTree(const Tree& tree, const DecodeOptions& options) {
   return Codec<T>::decode(tree, options);
 }
 
@@ -248,7 +248,7 @@ bool writeValue(Writer& writer, const T& value) {
 
 // The text of write(toTree(value, options), options), or its error.
 template <class T>
-Result<std::string> encode(const T& value, const EncodeOptions& options) {
+Outcome<std::string> encode(const T& value, const EncodeOptions& options) {
   std::string out = detail::outputBuffer();
   Writer writer(out, options);
   if (!writeValue(writer, value)) return writer.takeError();
@@ -257,8 +257,8 @@ Result<std::string> encode(const T& value, const EncodeOptions& options) {
 }
 
 template <class T>
-Result<T> decode(std::string_view bytes, const DecodeOptions& options) {
-  Result<Tree> tree = parse(bytes);
+Outcome<T> decode(std::string_view bytes, const DecodeOptions& options) {
+  Outcome<Tree> tree = parse(bytes);
   if (!tree.ok()) return tree.error();
   return Codec<T>::decode(*tree, options);
 }
@@ -327,15 +327,15 @@ class ObjectReader {
 
   // `value` when every read succeeded, else the first error.
   template <class T>
-  Result<T> finish(T value) const {
+  Outcome<T> finish(T value) const {
     if (error_) return *error_;
-    return Result<T>(std::move(value));
+    return Outcome<T>(std::move(value));
   }
 
  private:
   template <class T>
   bool read(std::string_view key, const Tree& member, T& out) {
-    Result<T> result = Codec<T>::decode(member, options_);
+    Outcome<T> result = Codec<T>::decode(member, options_);
     if (!result.ok()) {
       fail(key, result.error().message, result.error().path);
       return false;
@@ -468,10 +468,10 @@ bool writeRecord(Writer& writer, Fields&& fields) {
 // ---- Codecs of the base types -------------------------------------------------
 
 namespace detail {
-Result<double> decodeDouble(const Tree& value, const DecodeOptions& options);
-Result<int64_t> decodeInt64(const Tree& value);
-Result<uint64_t> decodeUInt64(const Tree& value);
-Result<Date> decodeDate(const Tree& value, const DecodeOptions& options);
+Outcome<double> decodeDouble(const Tree& value, const DecodeOptions& options);
+Outcome<int64_t> decodeInt64(const Tree& value);
+Outcome<uint64_t> decodeUInt64(const Tree& value);
+Outcome<Date> decodeDate(const Tree& value, const DecodeOptions& options);
 Tree encodeDate(Date date, const EncodeOptions& options);
 Error typeMismatch(const char* expected, const Tree& found);
 // [a, b], as the geometry codecs write it.
@@ -487,7 +487,7 @@ struct Codec<bool> {
     return true;
   }
   // Only true and false: numbers never read as booleans.
-  static Result<bool> decode(const Tree& value, const DecodeOptions&) {
+  static Outcome<bool> decode(const Tree& value, const DecodeOptions&) {
     if (!value.is_boolean()) return detail::typeMismatch("a boolean", value);
     return value.get<bool>();
   }
@@ -506,14 +506,14 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     }
     return true;
   }
-  static Result<T> decode(const Tree& value, const DecodeOptions&) {
+  static Outcome<T> decode(const Tree& value, const DecodeOptions&) {
     if constexpr (std::is_unsigned_v<T>) {
-      Result<uint64_t> wide = detail::decodeUInt64(value);
+      Outcome<uint64_t> wide = detail::decodeUInt64(value);
       if (!wide.ok()) return wide.error();
       if (*wide > std::numeric_limits<T>::max()) return Error{"", "number out of range"};
       return static_cast<T>(*wide);
     } else {
-      Result<int64_t> wide = detail::decodeInt64(value);
+      Outcome<int64_t> wide = detail::decodeInt64(value);
       if (!wide.ok()) return wide.error();
       if (*wide < std::numeric_limits<T>::min() || *wide > std::numeric_limits<T>::max()) {
         return Error{"", "number out of range"};
@@ -530,7 +530,7 @@ template <>
 struct Codec<double> {
   static Tree encode(double value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, double value) { return writer.number(value); }
-  static Result<double> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<double> decode(const Tree& value, const DecodeOptions& options) {
     return detail::decodeDouble(value, options);
   }
 };
@@ -539,7 +539,7 @@ template <>
 struct Codec<std::string> {
   static Tree encode(const std::string& value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, const std::string& value) { return writer.string(value); }
-  static Result<std::string> decode(const Tree& value, const DecodeOptions&) {
+  static Outcome<std::string> decode(const Tree& value, const DecodeOptions&) {
     if (!value.is_string()) return detail::typeMismatch("a string", value);
     return value.get<std::string>();
   }
@@ -549,7 +549,7 @@ template <>
 struct Codec<Tree> {
   static Tree encode(const Tree& value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, const Tree& value) { return writer.tree(value); }
-  static Result<Tree> decode(const Tree& value, const DecodeOptions&) { return value; }
+  static Outcome<Tree> decode(const Tree& value, const DecodeOptions&) { return value; }
 };
 
 // [x, y]; further elements are ignored, fewer fail.
@@ -557,7 +557,7 @@ template <>
 struct Codec<Point> {
   static Tree encode(const Point& p, const EncodeOptions&) { return Tree::array({p.x, p.y}); }
   static bool write(Writer& writer, const Point& p) { return detail::writePair(writer, p.x, p.y); }
-  static Result<Point> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Point> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // [width, height].
@@ -569,7 +569,7 @@ struct Codec<Size> {
   static bool write(Writer& writer, const Size& s) {
     return detail::writePair(writer, s.width, s.height);
   }
-  static Result<Size> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Size> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // [[x, y], [width, height]], the stored origin and size (not standardised).
@@ -580,7 +580,7 @@ struct Codec<Rect> {
         {Codec<Point>::encode(r.origin, options), Codec<Size>::encode(r.size, options)});
   }
   static bool write(Writer& writer, const Rect& r);
-  static Result<Rect> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Rect> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // The upper-case text form; read in either case.
@@ -592,7 +592,7 @@ struct Codec<Uuid> {
     writer.plainString(std::string_view(text.data(), text.size()));
     return true;
   }
-  static Result<Uuid> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Uuid> decode(const Tree& value, const DecodeOptions& options);
 };
 
 // In the caller's date strategy. A date that cannot be written as ISO 8601
@@ -602,7 +602,7 @@ struct Codec<Date> {
   static Tree encode(const Date& date, const EncodeOptions& options) {
     return detail::encodeDate(date, options);
   }
-  static Result<Date> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<Date> decode(const Tree& value, const DecodeOptions& options) {
     return detail::decodeDate(value, options);
   }
 };
@@ -618,13 +618,13 @@ struct Codec<std::vector<T>> {
   static bool write(Writer& writer, const std::vector<T>& values) {
     return writer.array(values, [](Writer& w, const T& v) { return writeValue(w, v); });
   }
-  static Result<std::vector<T>> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<std::vector<T>> decode(const Tree& value, const DecodeOptions& options) {
     if (!value.is_array()) return detail::typeMismatch("an array", value);
     std::vector<T> out;
     out.reserve(value.size());
     size_t index = 0;
     for (const Tree& element : value) {
-      Result<T> item = Codec<T>::decode(element, options);
+      Outcome<T> item = Codec<T>::decode(element, options);
       if (!item.ok()) {
         return Error{joinPath(indexPath(index), item.error().path), item.error().message};
       }
@@ -646,11 +646,11 @@ struct Codec<std::map<std::string, T, Cmp, Alloc>> {
     for (const auto& [key, v] : values) object[key] = Codec<T>::encode(v, options);
     return object;
   }
-  static Result<Map> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<Map> decode(const Tree& value, const DecodeOptions& options) {
     if (!value.is_object()) return detail::typeMismatch("an object", value);
     Map out;
     for (const auto& [key, member] : value.template get_ref<const Tree::object_t&>()) {
-      Result<T> item = Codec<T>::decode(member, options);
+      Outcome<T> item = Codec<T>::decode(member, options);
       if (!item.ok()) return Error{joinPath(key, item.error().path), item.error().message};
       out.insert_or_assign(key, std::move(item).value());
     }
@@ -671,9 +671,9 @@ struct Codec<std::optional<T>> {
     }
     return writeValue(writer, *value);
   }
-  static Result<std::optional<T>> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<std::optional<T>> decode(const Tree& value, const DecodeOptions& options) {
     if (value.is_null()) return std::optional<T>();
-    Result<T> inner = Codec<T>::decode(value, options);
+    Outcome<T> inner = Codec<T>::decode(value, options);
     if (!inner.ok()) return inner.error();
     return std::optional<T>(std::move(inner).value());
   }

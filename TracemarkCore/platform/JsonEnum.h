@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/Result.h"
+#include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Json {
 
@@ -40,7 +40,7 @@ std::optional<E> enumValue(std::string_view text, const EnumCase<E> (&cases)[N])
 
 // Reads a JSON string naming a case; another type or text fails.
 template <class E, size_t N>
-Result<E> decodeEnum(const Tree& value, const EnumCase<E> (&cases)[N]) {
+Outcome<E> decodeEnum(const Tree& value, const EnumCase<E> (&cases)[N]) {
   if (!value.is_string()) return detail::typeMismatch("a string", value);
   const std::string& text = value.get_ref<const std::string&>();
   if (std::optional<E> e = enumValue(text, cases)) return *e;

@@ -17,7 +17,7 @@ struct Fixture {
   Json::Tree tree;
 
   Fixture() {
-    Result<std::string> encoded = Markup::encodeDocument(markup, Json::EncodeOptions{});
+    Outcome<std::string> encoded = Markup::encodeDocument(markup, Json::EncodeOptions{});
     if (!encoded.ok()) std::abort();
     bytes = std::move(encoded).value();
     tree = Json::Tree::parse(bytes);
@@ -32,7 +32,7 @@ const Fixture& fixture() {
 void BM_MarkupDecode(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    Result<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
+    Outcome<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
     benchmark::DoNotOptimize(markup);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
@@ -54,7 +54,7 @@ void BM_MarkupEncode(benchmark::State& state) {
   Json::EncodeOptions options;
   options.sortedKeys = true;
   for (auto _ : state) {
-    Result<std::string> bytes = Markup::encodeDocument(f.markup, options);
+    Outcome<std::string> bytes = Markup::encodeDocument(f.markup, options);
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));

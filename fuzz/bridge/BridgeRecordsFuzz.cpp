@@ -17,14 +17,14 @@ template <class T>
 void roundTrips(std::string_view text, Json::DateStrategy dates) {
   Json::DecodeOptions in;
   in.dates = dates;
-  const Result<T> first = Json::decode<T>(text, in);
+  const Outcome<T> first = Json::decode<T>(text, in);
   if (!first.ok()) return;
   Json::EncodeOptions out;
   out.dates = dates;
   out.sortedKeys = true;
-  const Result<std::string> written = Json::encode(*first, out);
+  const Outcome<std::string> written = Json::encode(*first, out);
   if (!written.ok()) return;  // a date the ISO form cannot hold
-  const Result<T> second = Json::decode<T>(*written, in);
+  const Outcome<T> second = Json::decode<T>(*written, in);
   if (!second.ok() || !(*second == *first)) std::abort();
 }
 

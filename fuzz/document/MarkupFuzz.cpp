@@ -76,7 +76,7 @@ bool finite(const Markup& markup) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  tracemark::Result<Markup> markup = Markup::decodeDocument(bytes, {});
+  tracemark::Outcome<Markup> markup = Markup::decodeDocument(bytes, {});
   if (!markup.ok()) return 0;
   if (markup->unknown && markup->unknown->empty()) std::abort();  // never an empty list
 
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tracemark::Json::EncodeOptions options;
     options.sortedKeys = sorted;
     options.pretty = sorted;
-    const tracemark::Result<std::string> direct = Markup::encodeDocument(*markup, options);
-    const tracemark::Result<std::string> viaTree =
+    const tracemark::Outcome<std::string> direct = Markup::encodeDocument(*markup, options);
+    const tracemark::Outcome<std::string> viaTree =
         tracemark::Json::write(tracemark::Json::toTree(*markup, options), options);
     if (direct.ok() != viaTree.ok()) std::abort();
     if (direct.ok() && *direct != *viaTree) std::abort();
@@ -97,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  tracemark::Result<std::string> text = Markup::encodeDocument(*markup, {});
+  tracemark::Outcome<std::string> text = Markup::encodeDocument(*markup, {});
   const bool checkable = finite(*markup);
   if (!text.ok()) {
     if (checkable) std::abort();  // only a non-finite number may refuse to encode
     return 0;
   }
-  tracemark::Result<Markup> again = Markup::decodeDocument(*text, {});
+  tracemark::Outcome<Markup> again = Markup::decodeDocument(*text, {});
   if (!again.ok()) std::abort();
   if (checkable && !Markup::equals(*again, *markup)) std::abort();
   return 0;

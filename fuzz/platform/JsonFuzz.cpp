@@ -38,24 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace Json = tracemark::Json;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  const tracemark::Result<Tree> tree = Json::parse(bytes);
+  const tracemark::Outcome<Tree> tree = Json::parse(bytes);
   if (tree.ok()) {
     for (int variant = 0; variant < 8; ++variant) {
       Json::EncodeOptions options;
       options.pretty = variant & 1;
       options.sortedKeys = variant & 2;
       options.escapeSlashes = variant & 4;
-      const tracemark::Result<std::string> text = Json::write(*tree, options);
+      const tracemark::Outcome<std::string> text = Json::write(*tree, options);
       if (!text.ok()) std::abort();  // a parsed tree is always writable
-      const tracemark::Result<Tree> again = Json::parse(*text);
+      const tracemark::Outcome<Tree> again = Json::parse(*text);
       if (!again.ok() || !sameValue(*tree, *again)) std::abort();
     }
   }
 
   const Tree asString = std::string(bytes);
-  const tracemark::Result<std::string> text = Json::write(asString, {});
+  const tracemark::Outcome<std::string> text = Json::write(asString, {});
   if (text.ok()) {
-    const tracemark::Result<Tree> again = Json::parse(*text);
+    const tracemark::Outcome<Tree> again = Json::parse(*text);
     if (!again.ok() || *again != asString) std::abort();
   }
   return 0;

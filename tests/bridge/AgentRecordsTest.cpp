@@ -77,7 +77,7 @@ TEST(AgentRecordsTest, SendsReadOnlyTheFourExactStatusesAndA32BitPid) {
       {"1", "delivered", std::nullopt},
   };
   for (const Case& c : cases) {
-    const Result<Send> send = Json::decode<Send>(sendWith(c.pid, c.status), isoIn());
+    const Outcome<Send> send = Json::decode<Send>(sendWith(c.pid, c.status), isoIn());
     EXPECT_EQ(send.ok() ? std::optional(send->status) : std::nullopt, c.expected)
         << c.pid << " " << c.status;
   }

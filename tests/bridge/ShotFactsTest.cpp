@@ -161,7 +161,7 @@ TEST(ShotFactsJsonTest, RoundTripsInTheCallersSettingsAndComparesTextsCanonicall
        {Json::DateStrategy::referenceSeconds, Json::DateStrategy::iso8601}) {
     Json::EncodeOptions out;
     out.dates = dates;
-    const Result<std::string> text = Json::encode(facts, out);
+    const Outcome<std::string> text = Json::encode(facts, out);
     ASSERT_TRUE(text.ok());
     Json::DecodeOptions in;
     in.dates = dates;

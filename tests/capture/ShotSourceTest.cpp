@@ -252,7 +252,7 @@ TEST(ShotSourceTest, JsonReading) {
       {"not an object", R"([])", none, ""},
   };
   for (const Case& c : cases) {
-    Result<ShotSource> read = Json::decode<ShotSource>(c.json, Json::DecodeOptions{});
+    Outcome<ShotSource> read = Json::decode<ShotSource>(c.json, Json::DecodeOptions{});
     if (c.expected) {
       ASSERT_TRUE(read.ok()) << c.name << ": " << read.error().describe();
       EXPECT_EQ(*read, *c.expected) << c.name;

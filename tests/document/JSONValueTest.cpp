@@ -13,13 +13,13 @@ constexpr const char* kNfc = "caf\u00e9";
 constexpr const char* kNfd = "cafe\u0301";
 
 JSONValue read(std::string_view text) {
-  Result<JSONValue> value = Json::decode<JSONValue>(text, Json::DecodeOptions{});
+  Outcome<JSONValue> value = Json::decode<JSONValue>(text, Json::DecodeOptions{});
   EXPECT_TRUE(value.ok()) << text;
   return value.ok() ? *value : JSONValue();
 }
 
 std::string write(const JSONValue& value) {
-  Result<std::string> text = Json::encode(value, Json::EncodeOptions{});
+  Outcome<std::string> text = Json::encode(value, Json::EncodeOptions{});
   EXPECT_TRUE(text.ok());
   return text.ok() ? *text : std::string();
 }

@@ -43,14 +43,14 @@ Tree documentJson(std::vector<Tree> items) {
   return doc;
 }
 
-Result<Markup> decode(const Tree& doc, const Json::DecodeOptions& options = {}) {
-  Result<std::string> text = Json::write(doc, Json::EncodeOptions{});
+Outcome<Markup> decode(const Tree& doc, const Json::DecodeOptions& options = {}) {
+  Outcome<std::string> text = Json::write(doc, Json::EncodeOptions{});
   if (!text.ok()) return text.error();
   return Markup::decodeDocument(*text, options);
 }
 
 Tree encodeTree(const Markup& markup, const Json::EncodeOptions& options = {}) {
-  Result<std::string> text = Markup::encodeDocument(markup, options);
+  Outcome<std::string> text = Markup::encodeDocument(markup, options);
   EXPECT_TRUE(text.ok()) << (text.ok() ? "" : text.error().describe());
   return text.ok() ? Tree::parse(*text) : Tree();
 }
@@ -87,7 +87,7 @@ Item fullItem() {
 // ---- Reading ---------------------------------------------------------------
 
 TEST(MarkupTest, ReadsAWholeDocument) {
-  Result<Markup> markup = decode(documentJson({arrowJson()}));
+  Outcome<Markup> markup = decode(documentJson({arrowJson()}));
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   ASSERT_EQ(markup->shots.size(), 1u);
   EXPECT_EQ(markup->shots[0].id, uuid(kShotId));
@@ -163,7 +163,7 @@ TEST(MarkupTest, ABrokenDocumentFailsAtItsFirstFailingKey) {
   for (const Case& c : cases) {
     Tree doc = documentJson({arrowJson(), arrowJson(), arrowJson()});
     c.change(doc);
-    Result<Markup> markup = decode(doc);
+    Outcome<Markup> markup = decode(doc);
     ASSERT_FALSE(markup.ok()) << c.name;
     EXPECT_EQ(markup.error().path, c.path) << c.name << ": " << markup.error().describe();
   }
@@ -194,7 +194,7 @@ TEST(MarkupTest, ElementsOfUnknownKindsAreKeptRaw) {
   for (const Case& c : cases) {
     Tree element = arrowJson();
     c.change(element);
-    Result<Markup> markup = decode(documentJson({element}));
+    Outcome<Markup> markup = decode(documentJson({element}));
     ASSERT_TRUE(markup.ok()) << c.name << ": " << markup.error().describe();
     EXPECT_EQ(markup->unknown.has_value(), c.kept) << c.name;
     EXPECT_EQ(markup->items.size(), c.kept ? 0u : 1u) << c.name;
@@ -207,7 +207,7 @@ TEST(MarkupTest, UnknownItemsAreWrittenBackAfterTheKnownOnes) {
   const Tree sticker = Tree::parse(
       R"({"kind": "sticker", "at": [1.5, 2], "emoji": "\u00e9", "more": {"z": null, "a": [true]}})");
   const Tree stamp = Tree::parse(R"({"stamp": 1, "kind": "stamp"})");
-  Result<Markup> markup = decode(documentJson({sticker, arrowJson(), stamp}));
+  Outcome<Markup> markup = decode(documentJson({sticker, arrowJson(), stamp}));
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   ASSERT_EQ(markup->items.size(), 1u);
   ASSERT_TRUE(markup->unknown.has_value());
@@ -228,7 +228,7 @@ TEST(MarkupTest, OptionalKeysHoldingNullReadAsAbsent) {
                           "lift", "filled", "corner", "points", "dim", "blur", "zoom", "by"}) {
     element[key] = nullptr;
   }
-  Result<Markup> markup = decode(documentJson({element}));
+  Outcome<Markup> markup = decode(documentJson({element}));
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   Item expected = Item::arrow(1, 2, {10, 20}, {110, 70});
   expected.id = uuid(kItemId);
@@ -241,14 +241,14 @@ TEST(MarkupTest, WholeNumbersReadInIntegerFields) {
   element["size"] = -0.0;
   Tree doc = documentJson({element});
   doc["shots"][0]["z"] = 3.0;
-  Result<Markup> markup = decode(doc);
+  Outcome<Markup> markup = decode(doc);
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   EXPECT_EQ(markup->items[0].color, 2);
   EXPECT_EQ(markup->items[0].size, 0);
   EXPECT_EQ(markup->shots[0].z, 3);
 
   doc["shots"][0]["z"] = 2.5;
-  Result<Markup> fractional = decode(doc);
+  Outcome<Markup> fractional = decode(doc);
   ASSERT_FALSE(fractional.ok());
   EXPECT_EQ(fractional.error().path, "shots[0].z");
 }
@@ -256,7 +256,7 @@ TEST(MarkupTest, WholeNumbersReadInIntegerFields) {
 TEST(MarkupTest, UuidsReadInEitherCaseAndWriteUpperCase) {
   Tree element = arrowJson();
   element["id"] = "0b6a4c0e-3f1d-4c2b-9e55-1d2c3b4a5f60";
-  Result<Markup> markup = decode(documentJson({element}));
+  Outcome<Markup> markup = decode(documentJson({element}));
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   EXPECT_EQ(markup->items[0].id, uuid(kItemId));
   EXPECT_EQ(encodeTree(*markup)["items"][0]["id"], kItemId);
@@ -269,7 +269,7 @@ TEST(MarkupTest, TheOldSingleShotLayoutBecomesOneShot) {
   doc.erase("shots");
   doc["shot"] = Tree::parse("[[10, 20], [300, 200]]");
   doc["imageSize"] = Tree::parse("[400, 300]");
-  Result<Markup> markup = decode(doc);
+  Outcome<Markup> markup = decode(doc);
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   ASSERT_EQ(markup->shots.size(), 1u);
   const Shot& shot = markup->shots[0];
@@ -282,13 +282,13 @@ TEST(MarkupTest, TheOldSingleShotLayoutBecomesOneShot) {
   EXPECT_TRUE(written.contains("shots"));
   EXPECT_FALSE(written.contains("shot"));
   EXPECT_FALSE(written.contains("imageSize"));
-  Result<Markup> again = decode(written);
+  Outcome<Markup> again = decode(written);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(Markup::equals(*again, *markup)) << "the new shot keeps its id";
 
   // "shots": null is the old layout too.
   doc["shots"] = nullptr;
-  Result<Markup> withNull = decode(doc);
+  Outcome<Markup> withNull = decode(doc);
   ASSERT_TRUE(withNull.ok()) << withNull.error().describe();
   EXPECT_EQ(withNull->shots.size(), 1u);
 }
@@ -298,7 +298,7 @@ TEST(MarkupTest, PresentShotsWinOverTheOldKeysEvenWhenEmpty) {
   doc["shots"] = Tree::array();
   doc["shot"] = "not even a rectangle";
   doc["imageSize"] = Tree::parse("[400, 300]");
-  Result<Markup> markup = decode(doc);
+  Outcome<Markup> markup = decode(doc);
   ASSERT_TRUE(markup.ok()) << markup.error().describe();
   EXPECT_TRUE(markup->shots.empty());
   EXPECT_TRUE(encodeTree(*markup)["shots"].is_array());
@@ -336,7 +336,7 @@ TEST(MarkupTest, OutOfRangeValuesAreRepairedOnLoad) {
     element["color"] = c.color;
     element["size"] = c.size;
     if (!c.corner.is_null()) element["corner"] = c.corner;
-    Result<Markup> markup = decode(documentJson({element}), admitting);
+    Outcome<Markup> markup = decode(documentJson({element}), admitting);
     ASSERT_TRUE(markup.ok()) << c.name << ": " << markup.error().describe();
     const Item& item = markup->items[0];
     EXPECT_EQ(item.color, c.expectedColor) << c.name;
@@ -348,7 +348,7 @@ TEST(MarkupTest, OutOfRangeValuesAreRepairedOnLoad) {
 TEST(MarkupTest, ANegativeZeroCornerBecomesPositiveZero) {
   Tree element = arrowJson();
   element["corner"] = -0.0;
-  Result<Markup> markup = decode(documentJson({element}));
+  Outcome<Markup> markup = decode(documentJson({element}));
   ASSERT_TRUE(markup.ok());
   ASSERT_TRUE(markup->items[0].corner.has_value());
   EXPECT_FALSE(std::signbit(*markup->items[0].corner));
@@ -362,7 +362,7 @@ TEST(MarkupTest, WritesTheRequiredKeysInFieldOrder) {
   Markup markup;
   markup.unit = 4;
   markup.items.push_back(Item::init(uuid(kItemId), ItemKind::arrow, 0, 2));
-  Result<std::string> text = Markup::encodeDocument(markup, Json::EncodeOptions{});
+  Outcome<std::string> text = Markup::encodeDocument(markup, Json::EncodeOptions{});
   ASSERT_TRUE(text.ok()) << text.error().describe();
   EXPECT_EQ(*text, std::string(R"({"shots":[],"unit":4,"items":[{"id":")") + kItemId +
                        R"(","kind":"arrow","color":0,"size":2,"tail":[0,0],"head":[0,0],)"
@@ -400,9 +400,9 @@ TEST(MarkupTest, NonFiniteNumbersFollowTheCallersEncoder) {
   encode.nonFinite = Json::NonFiniteStrings{"inf", "-inf", "nan"};
   Json::DecodeOptions decode;
   decode.nonFinite = encode.nonFinite;
-  Result<std::string> text = Markup::encodeDocument(markup, encode);
+  Outcome<std::string> text = Markup::encodeDocument(markup, encode);
   ASSERT_TRUE(text.ok()) << text.error().describe();
-  Result<Markup> again = Markup::decodeDocument(*text, decode);
+  Outcome<Markup> again = Markup::decodeDocument(*text, decode);
   ASSERT_TRUE(again.ok()) << again.error().describe();
   EXPECT_TRUE(Markup::equals(*again, markup));
 }
@@ -418,9 +418,9 @@ TEST(MarkupTest, DocumentsRoundTripUnderEveryEncoderSetting) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     const Markup markup = BenchDocuments::document(40 + seed * 7, 1 + seed % 5, seed, seed % 3);
     for (size_t s = 0; s < settings.size(); ++s) {
-      Result<std::string> text = Markup::encodeDocument(markup, settings[s]);
+      Outcome<std::string> text = Markup::encodeDocument(markup, settings[s]);
       ASSERT_TRUE(text.ok()) << "seed " << seed << " setting " << s;
-      Result<Markup> again = Markup::decodeDocument(*text, Json::DecodeOptions{});
+      Outcome<Markup> again = Markup::decodeDocument(*text, Json::DecodeOptions{});
       ASSERT_TRUE(again.ok()) << "seed " << seed << " setting " << s << ": "
                               << again.error().describe();
       EXPECT_TRUE(Markup::equals(*again, markup)) << "seed " << seed << " setting " << s;
@@ -514,8 +514,8 @@ TEST(MarkupTest, DirectTextMatchesTheWrittenTree) {
     EXPECT_EQ(Markup::encodeDocument(c.markup, settings[4]).ok(), !c.refusedByDefault) << c.name;
     for (size_t s = 0; s < settings.size(); ++s) {
       const Json::EncodeOptions& options = settings[s];
-      const Result<std::string> direct = Markup::encodeDocument(c.markup, options);
-      const Result<std::string> viaTree = Json::write(Json::toTree(c.markup, options), options);
+      const Outcome<std::string> direct = Markup::encodeDocument(c.markup, options);
+      const Outcome<std::string> viaTree = Json::write(Json::toTree(c.markup, options), options);
       ASSERT_EQ(direct.ok(), viaTree.ok()) << c.name << ", setting " << s;
       if (direct.ok()) {
         EXPECT_EQ(*direct, *viaTree) << c.name << ", setting " << s;

@@ -59,7 +59,7 @@ TEST(JsonWriteTest, FormattingOptionsGiveExactBytes) {
        "}"},
   };
   for (const Case& c : cases) {
-    Result<std::string> out = Json::write(doc, encodeOptions(c.pretty, c.sorted, c.escapeSlashes));
+    Outcome<std::string> out = Json::write(doc, encodeOptions(c.pretty, c.sorted, c.escapeSlashes));
     ASSERT_TRUE(out.ok()) << c.name;
     EXPECT_EQ(*out, c.expected) << c.name;
   }
@@ -110,7 +110,7 @@ TEST(JsonWriteTest, NumbersPrintInShortestRoundTripForm) {
       {Tree(int64_t{-7}), "-7"},
   };
   for (const Case& c : cases) {
-    Result<std::string> out = Json::write(c.value, {});
+    Outcome<std::string> out = Json::write(c.value, {});
     ASSERT_TRUE(out.ok()) << c.expected;
     EXPECT_EQ(*out, c.expected);
   }
@@ -118,7 +118,7 @@ TEST(JsonWriteTest, NumbersPrintInShortestRoundTripForm) {
 
 TEST(JsonWriteTest, NonFiniteNumbersFailUnlessSubstituted) {
   const Tree doc = Tree::object({{"a", Tree::array({1, kInf})}, {"b", -kInf}, {"c", kNaN}});
-  Result<std::string> refused = Json::write(doc, {});
+  Outcome<std::string> refused = Json::write(doc, {});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().path, "a[1]");
   EXPECT_EQ(refused.error().message, "cannot encode a non-finite number");
@@ -139,13 +139,13 @@ TEST(JsonWriteTest, InvalidUtf8IsAnErrorNamingThePlace) {
       {"truncated three-byte", "\xE2\x82"},  {"byte FF", "\xFF"},
   };
   for (const Case& c : cases) {
-    Result<std::string> value = Json::write(Tree::array({"ok", c.bytes}), {});
+    Outcome<std::string> value = Json::write(Tree::array({"ok", c.bytes}), {});
     ASSERT_FALSE(value.ok()) << c.name;
     EXPECT_EQ(value.error().path, "[1]") << c.name;
     EXPECT_EQ(value.error().message, "invalid UTF-8 in string") << c.name;
     Tree object = Tree::object();
     object["x"] = Tree::object({{c.bytes, 1}});
-    Result<std::string> key = Json::write(object, encodeOptions(false, true, true));
+    Outcome<std::string> key = Json::write(object, encodeOptions(false, true, true));
     ASSERT_FALSE(key.ok()) << c.name;
     EXPECT_EQ(key.error().path, "x") << c.name;
     EXPECT_EQ(key.error().message, "invalid UTF-8 in key") << c.name;
@@ -201,7 +201,7 @@ TEST(JsonParseTest, AcceptsAndRefusesWholeDocuments) {
       {"reversed surrogate pair", R"("\udc00\ud800")", false, "malformed JSON"},
   };
   for (const Case& c : cases) {
-    Result<Tree> result = Json::parse(c.text);
+    Outcome<Tree> result = Json::parse(c.text);
     ASSERT_EQ(result.ok(), c.ok) << c.name;
     if (!c.ok) {
       EXPECT_EQ(result.error().message.rfind(c.message, 0), 0u)
@@ -211,7 +211,7 @@ TEST(JsonParseTest, AcceptsAndRefusesWholeDocuments) {
 }
 
 TEST(JsonParseTest, KeepsValueKindsKeyOrderAndTheLaterOfRepeatedKeys) {
-  Result<Tree> doc = Json::parse(
+  Outcome<Tree> doc = Json::parse(
       R"({"z":1,"a":-1,"big":18446744073709551615,"f":1.0,"b":true,"z":"later","s":"\ud83d\ude00\u00e9"})");
   ASSERT_TRUE(doc.ok());
   std::vector<std::string> keys;
@@ -235,10 +235,10 @@ TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {
     const Tree original = tree(text);
     for (bool pretty : {false, true}) {
       for (bool escapeSlashes : {false, true}) {
-        Result<std::string> out =
+        Outcome<std::string> out =
             Json::write(original, encodeOptions(pretty, false, escapeSlashes));
         ASSERT_TRUE(out.ok());
-        Result<Tree> back = Json::parse(*out);
+        Outcome<Tree> back = Json::parse(*out);
         ASSERT_TRUE(back.ok()) << *out;
         EXPECT_EQ(*back, original) << *out;
       }
@@ -250,7 +250,7 @@ TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {
 
 template <class T>
 Error decodeError(std::string_view text, const Json::DecodeOptions& options = {}) {
-  Result<T> result = Json::decode<T>(text, options);
+  Outcome<T> result = Json::decode<T>(text, options);
   EXPECT_FALSE(result.ok()) << text;
   return result.ok() ? Error{} : result.error();
 }
@@ -285,7 +285,7 @@ TEST(JsonDecodeTest, IntegersMustBeWholeAndInRange) {
       {"-9.3e18", std::nullopt, "number out of range"},
   };
   for (const Case& c : cases) {
-    Result<int64_t> result = Json::decode<int64_t>(c.text, {});
+    Outcome<int64_t> result = Json::decode<int64_t>(c.text, {});
     if (c.expected) {
       ASSERT_TRUE(result.ok()) << c.text << ": " << result.error().message;
       EXPECT_EQ(*result, *c.expected) << c.text;
@@ -315,7 +315,7 @@ TEST(JsonDecodeTest, UnsignedIntegersMustBeWholeAndInRange) {
       {"-1.0", std::nullopt},
   };
   for (const Case& c : cases) {
-    Result<uint64_t> result = Json::decode<uint64_t>(c.text, {});
+    Outcome<uint64_t> result = Json::decode<uint64_t>(c.text, {});
     EXPECT_EQ(result.optional(), c.expected) << c.text;
   }
 }
@@ -400,7 +400,7 @@ struct Json::Codec<Entry> {
     w.optional("name", e.name);
     return w.take();
   }
-  static Result<Entry> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<Entry> decode(const Tree& value, const DecodeOptions& options) {
     ObjectReader r(value, options);
     Entry e;
     r.required("tail", e.tail);
@@ -417,7 +417,7 @@ struct Json::Codec<Doc> {
     w.required("counts", d.counts);
     return w.take();
   }
-  static Result<Doc> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<Doc> decode(const Tree& value, const DecodeOptions& options) {
     ObjectReader r(value, options);
     Doc d;
     r.required("items", d.items);
@@ -452,7 +452,7 @@ TEST(JsonDecodeTest, RecordsReportTheFirstFailingKeyPath) {
       {"not an object", "[]", "", "expected an object, found array"},
   };
   for (const Case& c : cases) {
-    Result<Doc> result = Json::decode<Doc>(c.text, {});
+    Outcome<Doc> result = Json::decode<Doc>(c.text, {});
     ASSERT_FALSE(result.ok()) << c.name;
     EXPECT_EQ(result.error().path, c.path) << c.name;
     EXPECT_EQ(result.error().message, c.message) << c.name;
@@ -460,7 +460,7 @@ TEST(JsonDecodeTest, RecordsReportTheFirstFailingKeyPath) {
 }
 
 TEST(JsonDecodeTest, RecordsIgnoreUnknownKeysAndRoundTrip) {
-  Result<Doc> doc = Json::decode<Doc>(
+  Outcome<Doc> doc = Json::decode<Doc>(
       R"({"extra":[1],"items":[{"tail":2.0,"name":null,"more":1},{"tail":-1.5,"name":"b/c"}],"counts":{"z":1,"a":2}})",
       {});
   ASSERT_TRUE(doc.ok()) << doc.error().describe();
@@ -499,7 +499,7 @@ TEST(JsonDecodeTest, DatesTravelInTheCallersStrategy) {
     EXPECT_EQ(*Json::encode(date, encode), c.text);
     Json::DecodeOptions decode;
     decode.dates = c.strategy;
-    Result<Date> back = Json::decode<Date>(c.text, decode);
+    Outcome<Date> back = Json::decode<Date>(c.text, decode);
     ASSERT_TRUE(back.ok()) << c.text;
     // ISO 8601 keeps whole seconds only.
     const double expected = c.strategy == Json::DateStrategy::iso8601 ? 0 : 0.5;
@@ -587,7 +587,7 @@ namespace {
 TEST(JsonWriteTest, DirectTextMatchesTheWrittenTree) {
   struct Case {
     std::string name;
-    std::function<Result<std::string>(const Json::EncodeOptions&)> direct, viaTree;
+    std::function<Outcome<std::string>(const Json::EncodeOptions&)> direct, viaTree;
   };
   auto both = [](std::string name, auto value) {
     return Case{
@@ -642,8 +642,8 @@ TEST(JsonWriteTest, DirectTextMatchesTheWrittenTree) {
             const std::string label = c.name + (pretty ? ", pretty" : "") +
                                       (sorted ? ", sorted" : "") + (escapeSlashes ? ", \\/" : "") +
                                       (substitute ? ", substituted" : "");
-            const Result<std::string> direct = c.direct(options);
-            const Result<std::string> viaTree = c.viaTree(options);
+            const Outcome<std::string> direct = c.direct(options);
+            const Outcome<std::string> viaTree = c.viaTree(options);
             ASSERT_EQ(direct.ok(), viaTree.ok()) << label;
             if (direct.ok()) {
               EXPECT_EQ(*direct, *viaTree) << label;

@@ -23,10 +23,10 @@ struct Error {
 // A value of T or an Error. Small on purpose: no monadic chain, just the three
 // questions callers ask.
 template <class T>
-class Result {
+class [[nodiscard]] Outcome {
  public:
-  Result(T value) : state_(std::move(value)) {}
-  Result(Error error) : state_(std::move(error)) {}
+  Outcome(T value) : state_(std::move(value)) {}
+  Outcome(Error error) : state_(std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
