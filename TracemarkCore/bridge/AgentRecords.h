@@ -12,6 +12,7 @@
 
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {
@@ -83,28 +84,53 @@ namespace tracemark::Json {
 // absent optional fields leave no key, and a missing or null optional key
 // reads as absent. "pid" must be a whole number in the 32-bit range.
 template <>
-struct Codec<Bridge::Session> {
-  static Tree encode(const Bridge::Session& session, const EncodeOptions& options);
-  static Outcome<Bridge::Session> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Session> : RecordCodec<Bridge::Session> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& session) {
+    io.required("pid", session.pid);
+    io.required("coder", session.coder);
+    io.required("folder", session.folder);
+    io.optional("repo", session.repo);
+    io.required("channel", session.channel);
+    io.required("started", session.started);
+  }
 };
 
 // One of the four status texts, exactly.
 template <>
-struct Codec<Bridge::Send::Status> {
-  static Tree encode(Bridge::Send::Status status, const EncodeOptions& options);
-  static Outcome<Bridge::Send::Status> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Send::Status> : EnumCodec<Bridge::Send::Status> {
+  using Status = Bridge::Send::Status;
+  static constexpr EnumCase<Status> cases[] = {{Status::queued, "queued"},
+                                               {Status::sent, "sent"},
+                                               {Status::received, "received"},
+                                               {Status::failed, "failed"}};
 };
 
 template <>
-struct Codec<Bridge::Send> {
-  static Tree encode(const Bridge::Send& send, const EncodeOptions& options);
-  static Outcome<Bridge::Send> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Send> : RecordCodec<Bridge::Send> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& send) {
+    io.required("id", send.id);
+    io.required("entry", send.entry);
+    io.optional("message", send.message);
+    io.optional("project", send.project);
+    io.required("pid", send.pid);
+    io.required("status", send.status);
+    io.required("at", send.at);
+    io.required("changed", send.changed);
+  }
 };
 
 template <>
-struct Codec<Bridge::Request> {
-  static Tree encode(const Bridge::Request& request, const EncodeOptions& options);
-  static Outcome<Bridge::Request> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Request> : RecordCodec<Bridge::Request> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& request) {
+    io.required("at", request.at);
+    io.required("coder", request.coder);
+    io.required("tool", request.tool);
+    io.optional("entry", request.entry);
+    io.required("outcome", request.outcome);
+  }
 };
 
 }  // namespace tracemark::Json

@@ -12,6 +12,7 @@
 
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Text.h"
 
@@ -91,8 +92,7 @@ struct Config {
   // top-level keys give their empty values ("read" true), unknown keys are
   // ignored, and the records inside are read strictly, so one bad record
   // fails the whole reading.
-  static Outcome<Config> decodeLeniently(const Json::Tree& value,
-                                        const Json::DecodeOptions& options);
+  static Outcome<Config> decodeLeniently(Json::View value, const Json::DecodeOptions& options);
 
   // The coders whose answer is `asked`, oldest first; equal dates in key order.
   static std::vector<std::string> askedCoders(const Config& config);
@@ -108,43 +108,59 @@ namespace tracemark::Json {
 
 // The case names; another text, or the right one in other letter case, fails.
 template <>
-struct Codec<Bridge::Answer> {
-  static Tree encode(Bridge::Answer answer, const EncodeOptions& options);
-  static Outcome<Bridge::Answer> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Answer> : EnumCodec<Bridge::Answer> {
+  using Answer = Bridge::Answer;
+  static constexpr EnumCase<Answer> cases[] = {
+      {Answer::allowed, "allowed"}, {Answer::notNow, "notNow"}, {Answer::asked, "asked"}};
 };
 
 template <>
-struct Codec<Bridge::Folder::Kind> {
-  static Tree encode(Bridge::Folder::Kind kind, const EncodeOptions& options);
-  static Outcome<Bridge::Folder::Kind> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Folder::Kind> : EnumCodec<Bridge::Folder::Kind> {
+  using Kind = Bridge::Folder::Kind;
+  static constexpr EnumCase<Kind> cases[] = {
+      {Kind::project, "project"}, {Kind::all, "all"}, {Kind::notNow, "notNow"}};
 };
 
 // "project" is left out when absent and reads as absent when missing or null.
 template <>
-struct Codec<Bridge::Folder> {
-  static Tree encode(const Bridge::Folder& folder, const EncodeOptions& options);
-  static Outcome<Bridge::Folder> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Folder> : RecordCodec<Bridge::Folder> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& folder) {
+    io.required("kind", folder.kind);
+    io.optional("project", folder.project);
+    io.required("at", folder.at);
+  }
 };
 
 template <>
-struct Codec<Bridge::Ask> {
-  static Tree encode(const Bridge::Ask& ask, const EncodeOptions& options);
-  static Outcome<Bridge::Ask> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Ask> : RecordCodec<Bridge::Ask> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& ask) {
+    io.required("coder", ask.coder);
+    io.required("folder", ask.folder);
+    io.required("at", ask.at);
+  }
 };
 
 template <>
-struct Codec<Bridge::Config::Coder> {
-  static Tree encode(const Bridge::Config::Coder& coder, const EncodeOptions& options);
-  static Outcome<Bridge::Config::Coder> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Config::Coder> : RecordCodec<Bridge::Config::Coder> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& coder) {
+    io.required("answer", coder.answer);
+    io.required("at", coder.at);
+  }
 };
 
 // Writes "read", "coders", "folders" and "asks" in the caller's settings;
-// reads with Config::decodeLeniently.
+// reads as Config::decodeLeniently.
 template <>
-struct Codec<Bridge::Config> {
-  static Tree encode(const Bridge::Config& config, const EncodeOptions& options);
-  static Outcome<Bridge::Config> decode(const Tree& value, const DecodeOptions& options) {
-    return Bridge::Config::decodeLeniently(value, options);
+struct Codec<Bridge::Config> : RecordCodec<Bridge::Config> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& config) {
+    io.defaulted("read", config.read);
+    io.defaulted("coders", config.coders);
+    io.defaulted("folders", config.folders);
+    io.defaulted("asks", config.asks);
   }
 };
 

@@ -152,29 +152,56 @@ namespace tracemark::Json {
 // null key reads as absent. Reading fails on a missing required key or a
 // value of the wrong type, naming the key.
 template <>
-struct Codec<Bridge::Mark> {
-  static Tree encode(const Bridge::Mark& mark, const EncodeOptions& options);
-  static Outcome<Bridge::Mark> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::Mark> : RecordCodec<Bridge::Mark> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& mark) {
+    io.required("n", mark.n);
+    io.required("kind", mark.kind);
+    io.optional("shot", mark.shot);
+    io.optional("tip", mark.tip);
+    io.optional("tail", mark.tail);
+    io.optional("at", mark.at);
+    io.optional("rect", mark.rect);
+    io.optional("note", mark.note);
+  }
 };
 
 template <>
-struct Codec<Bridge::ShotFacts::Source> {
-  static Tree encode(const Bridge::ShotFacts::Source& source, const EncodeOptions& options);
-  static Outcome<Bridge::ShotFacts::Source> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::ShotFacts::Source> : RecordCodec<Bridge::ShotFacts::Source> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& source) {
+    io.optional("app", source.app);
+    io.optional("window", source.window);
+    io.optional("url", source.url);
+    io.optional("page", source.page);
+    io.optional("about", source.about);
+  }
 };
 
 template <>
-struct Codec<Bridge::ShotFacts::Image> {
-  static Tree encode(const Bridge::ShotFacts::Image& image, const EncodeOptions& options);
-  static Outcome<Bridge::ShotFacts::Image> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::ShotFacts::Image> : RecordCodec<Bridge::ShotFacts::Image> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& image) {
+    io.required("width", image.width);
+    io.required("height", image.height);
+    io.required("shots", image.shots);
+    io.required("kind", image.kind);
+  }
 };
 
 // "marks" is always written, an empty list as []; "id", "taken" and "marks"
 // are required when read.
 template <>
-struct Codec<Bridge::ShotFacts> {
-  static Tree encode(const Bridge::ShotFacts& facts, const EncodeOptions& options);
-  static Outcome<Bridge::ShotFacts> decode(const Tree& value, const DecodeOptions& options);
+struct Codec<Bridge::ShotFacts> : RecordCodec<Bridge::ShotFacts> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& facts) {
+    io.required("id", facts.id);
+    io.required("taken", facts.taken);
+    io.optional("source", facts.source);
+    io.optional("sources", facts.sources);
+    io.optional("image", facts.image);
+    io.required("marks", facts.marks);
+  }
 };
 
 }  // namespace tracemark::Json

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Lines.h"
-#include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
@@ -137,44 +136,7 @@ std::optional<std::string> ShotSource::cleanAbout(std::string_view text) {
 }
 
 bool ShotSource::equals(const ShotSource& a, const ShotSource& b) {
-  return Text::canonicallyEqualOptional(a.app, b.app) &&
-         Text::canonicallyEqualOptional(a.bundle, b.bundle) &&
-         Text::canonicallyEqualOptional(a.window, b.window) &&
-         Text::canonicallyEqualOptional(a.url, b.url) &&
-         Text::canonicallyEqualOptional(a.page, b.page) && a.isPrivate == b.isPrivate &&
-         Text::canonicallyEqualOptional(a.about, b.about) && a.taken == b.taken;
-}
-
-namespace {
-
-// The keys in their written order, for an ObjectWriter (const record) or an
-// ObjectReader (record being filled): both take the same calls.
-template <class Members, class Source>
-void members(Members& io, Source& source) {
-  io.optional("app", source.app);
-  io.optional("bundle", source.bundle);
-  io.optional("window", source.window);
-  io.optional("url", source.url);
-  io.optional("page", source.page);
-  io.optional("isPrivate", source.isPrivate);
-  io.optional("about", source.about);
-  io.required("taken", source.taken);
-}
-
-}  // namespace
-
-Json::Tree Json::Codec<ShotSource>::encode(const ShotSource& source, const EncodeOptions& options) {
-  ObjectWriter out(options);
-  members(out, source);
-  return out.take();
-}
-
-Outcome<ShotSource> Json::Codec<ShotSource>::decode(const Tree& value,
-                                                   const DecodeOptions& options) {
-  ObjectReader in(value, options);
-  ShotSource source;
-  members(in, source);
-  return in.finish(std::move(source));
+  return Json::fieldsEqual(a, b);
 }
 
 }  // namespace tracemark

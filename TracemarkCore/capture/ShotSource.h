@@ -75,9 +75,18 @@ struct ShotSource {
 // absent fields are not written and null reads as absent. "taken" is required
 // and travels in the caller's date strategy; a wrong type under any key fails.
 template <>
-struct Json::Codec<ShotSource> {
-  static Tree encode(const ShotSource& source, const EncodeOptions& options);
-  static Outcome<ShotSource> decode(const Tree& value, const DecodeOptions& options);
+struct Json::Codec<ShotSource> : Json::RecordCodec<ShotSource> {
+  template <class Io, class Source>
+  static void fields(Io& io, Source& source) {
+    io.optional("app", source.app);
+    io.optional("bundle", source.bundle);
+    io.optional("window", source.window);
+    io.optional("url", source.url);
+    io.optional("page", source.page);
+    io.optional("isPrivate", source.isPrivate);
+    io.optional("about", source.about);
+    io.required("taken", source.taken);
+  }
 };
 
 }  // namespace tracemark

@@ -148,39 +148,40 @@ bool JSONValue::equals(const JSONValue& a, const JSONValue& b) {
   return false;
 }
 
-JSONValue JSONValue::fromTree(const Json::Tree& tree) {
-  switch (tree.type()) {
-    case Json::Tree::value_t::object: {
-      // The tree's keys are unique byte for byte, but two of them may still be
-      // canonically equivalent; object() folds those.
+JSONValue JSONValue::fromTree(Json::View tree) {
+  switch (tree.kind()) {
+    case Json::Value::Kind::object: {
+      // Keys read from text may repeat, and distinct keys may still be
+      // canonically equivalent; object() folds both.
       Object entries;
       entries.reserve(tree.size());
-      for (const auto& [key, value] : tree.items()) entries.emplace_back(key, fromTree(value));
+      for (const auto& [key, value] : tree.members()) entries.emplace_back(key, fromTree(value));
       return object(std::move(entries));
     }
-    case Json::Tree::value_t::array: {
+    case Json::Value::Kind::array: {
       Array elements;
       elements.reserve(tree.size());
-      for (const Json::Tree& element : tree) elements.push_back(fromTree(element));
+      for (Json::View element : tree.elements()) elements.push_back(fromTree(element));
       return array(std::move(elements));
     }
-    case Json::Tree::value_t::boolean:
-      return boolean(tree.get<bool>());
-    case Json::Tree::value_t::number_integer:
-    case Json::Tree::value_t::number_unsigned:
-    case Json::Tree::value_t::number_float:
-      return number(tree.get<double>());
-    case Json::Tree::value_t::string:
-      return string(tree.get<std::string>());
-    default:  // null, and the binary and discarded values no parse produces
-      return null();
+    case Json::Value::Kind::boolean:
+      return boolean(*tree.asBool());
+    case Json::Value::Kind::integer:
+    case Json::Value::Kind::unsignedInteger:
+    case Json::Value::Kind::floating:
+      return number(*tree.asDouble());
+    case Json::Value::Kind::string:
+      return string(std::string(*tree.asString()));
+    case Json::Value::Kind::null:
+      break;
   }
+  return null();
 }
 
-Json::Tree JSONValue::toTree() const {
+Json::Value JSONValue::toTree() const {
   switch (kind()) {
     case Case::null:
-      return nullptr;
+      return Json::Value();
     case Case::boolean:
       return std::get<bool>(value_);
     case Case::number:
@@ -188,19 +189,21 @@ Json::Tree JSONValue::toTree() const {
     case Case::string:
       return std::get<std::string>(value_);
     case Case::array: {
-      Json::Tree out = Json::Tree::array();
-      auto& elements = out.get_ref<Json::Tree::array_t&>();
+      Json::Value::Array elements;
       elements.reserve(std::get<Array>(value_).size());
       for (const JSONValue& element : std::get<Array>(value_)) elements.push_back(element.toTree());
-      return out;
+      return Json::Value(std::move(elements));
     }
     case Case::object: {
-      Json::Tree out = Json::Tree::object();
-      for (const auto& [key, value] : std::get<Object>(value_)) out[key] = value.toTree();
-      return out;
+      Json::Value::Object members;
+      members.reserve(std::get<Object>(value_).size());
+      for (const auto& [key, value] : std::get<Object>(value_)) {
+        members.emplace_back(key, value.toTree());
+      }
+      return Json::Value(std::move(members));
     }
   }
-  return nullptr;
+  return Json::Value();
 }
 
 bool JSONValue::write(Json::Writer& writer) const {

@@ -55,11 +55,11 @@ class JSONValue {
   static bool equals(const JSONValue& a, const JSONValue& b);
   friend bool operator==(const JSONValue& a, const JSONValue& b) { return equals(a, b); }
 
-  // Conversions to and from the parsed tree. Every number becomes a double
-  // (integers beyond 2^53 lose precision); a key met twice keeps the later
-  // value.
-  static JSONValue fromTree(const Json::Tree& tree);
-  Json::Tree toTree() const;
+  // Conversions from a parsed value (held or viewed) and to a Json::Value.
+  // Every number becomes a double (integers beyond 2^53 lose precision); a
+  // key met twice keeps the later value.
+  static JSONValue fromTree(Json::View tree);
+  Json::Value toTree() const;
   // Writes the value as Json::write writes toTree(), without the tree.
   bool write(Json::Writer& writer) const;
 
@@ -69,9 +69,9 @@ class JSONValue {
 
 template <>
 struct Json::Codec<JSONValue> {
-  static Tree encode(const JSONValue& value, const EncodeOptions&) { return value.toTree(); }
+  static Value encode(const JSONValue& value, const EncodeOptions&) { return value.toTree(); }
   static bool write(Writer& writer, const JSONValue& value) { return value.write(writer); }
-  static Outcome<JSONValue> decode(const Tree& value, const DecodeOptions&) {
+  static Outcome<JSONValue> decode(View value, const DecodeOptions&) {
     return JSONValue::fromTree(value);
   }
 };

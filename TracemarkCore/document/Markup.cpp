@@ -4,39 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "TracemarkCore/platform/OptionalText.h"
-#include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
 namespace {
-
-constexpr std::array<std::string_view, 8> kKindNames = {
-    "arrow", "text", "box", "redaction", "spotlight", "magnifier", "highlight", "pencil"};
-constexpr std::array<std::string_view, 5> kSideNames = {"left", "right", "above", "below",
-                                                        "aboveLeading"};
-
-template <class Enum, size_t N>
-std::optional<Enum> parseName(const std::array<std::string_view, N>& names, std::string_view text) {
-  for (size_t i = 0; i < N; ++i) {
-    if (names[i] == text) return static_cast<Enum>(i);
-  }
-  return std::nullopt;
-}
-
-template <class Enum, size_t N>
-Outcome<Enum> decodeName(const std::array<std::string_view, N>& names, const Json::Tree& value,
-                        const char* expected) {
-  if (!value.is_string()) return Json::detail::typeMismatch(expected, value);
-  const std::string& text = value.get_ref<const std::string&>();
-  if (std::optional<Enum> parsed = parseName<Enum>(names, text)) return *parsed;
-  return Error{"", std::string("expected ") + expected + ", found \"" + text + "\""};
-}
-
-template <class T>
-bool sameOptional(const std::optional<T>& a, const std::optional<T>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  return !a.has_value() || *a == *b;
-}
 
 template <class T, class Equal>
 bool sameList(const std::vector<T>& a, const std::vector<T>& b, Equal equal) {
@@ -70,24 +40,20 @@ void repair(Item& item) {
 
 // ---- Names ------------------------------------------------------------------
 
-std::string_view ItemKinds::name(ItemKind kind) { return kKindNames[static_cast<size_t>(kind)]; }
+std::string_view ItemKinds::name(ItemKind kind) {
+  return Json::enumName(kind, Json::Codec<ItemKind>::cases);
+}
 
 std::optional<ItemKind> ItemKinds::parse(std::string_view text) {
-  return parseName<ItemKind>(kKindNames, text);
+  return Json::enumValue(text, Json::Codec<ItemKind>::cases);
 }
 
-std::string_view TextSides::name(TextSide side) { return kSideNames[static_cast<size_t>(side)]; }
+std::string_view TextSides::name(TextSide side) {
+  return Json::enumName(side, Json::Codec<TextSide>::cases);
+}
 
 std::optional<TextSide> TextSides::parse(std::string_view text) {
-  return parseName<TextSide>(kSideNames, text);
-}
-
-Outcome<ItemKind> Json::Codec<ItemKind>::decode(const Tree& value, const DecodeOptions&) {
-  return decodeName<ItemKind>(kKindNames, value, "an item kind");
-}
-
-Outcome<TextSide> Json::Codec<TextSide>::decode(const Tree& value, const DecodeOptions&) {
-  return decodeName<TextSide>(kSideNames, value, "a text side");
+  return Json::enumValue(text, Json::Codec<TextSide>::cases);
 }
 
 // ---- Item -------------------------------------------------------------------
@@ -171,83 +137,7 @@ double Item::strokeWidth(const Item& item, double unit) {
   return unit * sizeScales[static_cast<size_t>(std::clamp<int64_t>(item.size, 0, 3))];
 }
 
-bool Item::equals(const Item& a, const Item& b) {
-  return a.id == b.id && a.kind == b.kind && a.color == b.color && a.size == b.size &&
-         a.tail == b.tail && a.head == b.head && a.flipped == b.flipped &&
-         sameOptional(a.bend, b.bend) && sameOptional(a.bendByHand, b.bendByHand) &&
-         Text::canonicallyEqual(a.string, b.string) && a.anchor == b.anchor && a.side == b.side &&
-         a.width == b.width && Text::canonicallyEqual(a.font, b.font) &&
-         sameOptional(a.arrowID, b.arrowID) && sameOptional(a.shotID, b.shotID) &&
-         sameOptional(a.placedByHand, b.placedByHand) && sameOptional(a.tailAt, b.tailAt) &&
-         sameOptional(a.lift, b.lift) && a.rect == b.rect && sameOptional(a.filled, b.filled) &&
-         sameOptional(a.corner, b.corner) && sameOptional(a.points, b.points) &&
-         sameOptional(a.dim, b.dim) && sameOptional(a.blur, b.blur) &&
-         sameOptional(a.zoom, b.zoom) && Text::canonicallyEqualOptional(a.by, b.by);
-}
-
-namespace {
-
-// The keys of an item in field order, for reading (an ObjectReader over an
-// Item) and writing (an ObjectWriter over a const Item) alike, so that the two
-// directions cannot drift apart.
-template <class Io, class ItemRef>
-void itemFields(Io& io, ItemRef& item) {
-  io.required("id", item.id);
-  io.required("kind", item.kind);
-  io.required("color", item.color);
-  io.required("size", item.size);
-  io.required("tail", item.tail);
-  io.required("head", item.head);
-  io.required("flipped", item.flipped);
-  io.optional("bend", item.bend);
-  io.optional("bendByHand", item.bendByHand);
-  io.required("string", item.string);
-  io.required("anchor", item.anchor);
-  io.required("side", item.side);
-  io.required("width", item.width);
-  io.required("font", item.font);
-  io.optional("arrowID", item.arrowID);
-  io.optional("shotID", item.shotID);
-  io.optional("placedByHand", item.placedByHand);
-  io.optional("tailAt", item.tailAt);
-  io.optional("lift", item.lift);
-  io.required("rect", item.rect);
-  io.optional("filled", item.filled);
-  io.optional("corner", item.corner);
-  io.optional("points", item.points);
-  io.optional("dim", item.dim);
-  io.optional("blur", item.blur);
-  io.optional("zoom", item.zoom);
-  io.optional("by", item.by);
-}
-
-template <class Io, class ShotRef>
-void shotFields(Io& io, ShotRef& shot) {
-  io.required("id", shot.id);
-  io.required("origin", shot.origin);
-  io.required("imageSize", shot.imageSize);
-  io.required("rect", shot.rect);
-  io.optional("z", shot.z);
-}
-
-}  // namespace
-
-Json::Tree Json::Codec<Item>::encode(const Item& item, const EncodeOptions& options) {
-  ObjectWriter w(options);
-  itemFields(w, item);
-  return w.take();
-}
-
-bool Json::Codec<Item>::write(Writer& writer, const Item& item) {
-  return writeRecord<Item>(writer, [&](auto& io) { itemFields(io, item); });
-}
-
-Outcome<Item> Json::Codec<Item>::decode(const Tree& value, const DecodeOptions& options) {
-  ObjectReader r(value, options);
-  Item item;
-  itemFields(r, item);
-  return r.finish(std::move(item));
-}
+bool Item::equals(const Item& a, const Item& b) { return Json::fieldsEqual(a, b); }
 
 // ---- Shot -------------------------------------------------------------------
 
@@ -260,27 +150,7 @@ void Shot::translate(double dx, double dy) {
   rect = rect.offsetBy(dx, dy);
 }
 
-bool Shot::equals(const Shot& a, const Shot& b) {
-  return a.id == b.id && a.origin == b.origin && a.imageSize == b.imageSize && a.rect == b.rect &&
-         a.z == b.z;
-}
-
-Json::Tree Json::Codec<Shot>::encode(const Shot& shot, const EncodeOptions& options) {
-  ObjectWriter w(options);
-  shotFields(w, shot);
-  return w.take();
-}
-
-bool Json::Codec<Shot>::write(Writer& writer, const Shot& shot) {
-  return writeRecord<Shot>(writer, [&](auto& io) { shotFields(io, shot); });
-}
-
-Outcome<Shot> Json::Codec<Shot>::decode(const Tree& value, const DecodeOptions& options) {
-  ObjectReader r(value, options);
-  Shot shot;
-  shotFields(r, shot);
-  return r.finish(std::move(shot));
-}
+bool Shot::equals(const Shot& a, const Shot& b) { return Json::fieldsEqual(a, b); }
 
 // ---- Markup -----------------------------------------------------------------
 
@@ -292,25 +162,23 @@ Markup Markup::singleShot(Rect rect, Size imageSize, double unit, std::vector<It
   return markup;
 }
 
-Outcome<Markup::Lenient> Markup::Lenient::decode(const Json::Tree& element,
+Outcome<Markup::Lenient> Markup::Lenient::decode(Json::View element,
                                                 const Json::DecodeOptions& options) {
   Outcome<Item> item = Json::Codec<Item>::decode(element, options);
   if (item.ok()) return Lenient{std::move(item).value(), std::nullopt};
-  if (!element.is_object()) return item.error();
-  const auto kind = element.find("kind");
-  if (kind == element.end() || !kind->is_string()) return item.error();
+  const std::optional<Json::View> kind = element.find("kind");
+  const std::optional<std::string_view> name = kind ? kind->asString() : std::nullopt;
+  if (!name) return item.error();
   // A known kind that does not read is a broken item, not a newer one.
-  if (ItemKinds::parse(kind->get_ref<const std::string&>())) return item.error();
+  if (ItemKinds::parse(*name)) return item.error();
   return Lenient{std::nullopt, JSONValue::fromTree(element)};
 }
 
 Outcome<Markup> Markup::decodeDocument(std::string_view json, const Json::DecodeOptions& options) {
-  Outcome<Json::Tree> tree = Json::parse(json);
-  if (!tree.ok()) return tree.error();
-  return decodeDocument(*tree, options);
+  return Json::decode<Markup>(json, options);
 }
 
-Outcome<Markup> Markup::decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options) {
+Outcome<Markup> Markup::decodeDocument(Json::View json, const Json::DecodeOptions& options) {
   Json::ObjectReader r(json, options);
   Markup markup;
   std::vector<Lenient> elements;
@@ -353,14 +221,13 @@ bool Markup::equals(const Markup& a, const Markup& b) {
          (!a.unknown || sameList(*a.unknown, *b.unknown, JSONValue::equals));
 }
 
-Outcome<Markup::Lenient> Json::Codec<Markup::Lenient>::decode(const Tree& value,
+Outcome<Markup::Lenient> Json::Codec<Markup::Lenient>::decode(View value,
                                                              const DecodeOptions& options) {
   return Markup::Lenient::decode(value, options);
 }
 
-Json::Tree Json::Codec<Markup>::encode(const Markup& markup, const EncodeOptions& options) {
-  Tree items = Tree::array();
-  auto& elements = items.get_ref<Tree::array_t&>();
+Json::Value Json::Codec<Markup>::encode(const Markup& markup, const EncodeOptions& options) {
+  Value::Array elements;
   elements.reserve(markup.items.size() + (markup.unknown ? markup.unknown->size() : 0));
   for (const Item& item : markup.items) elements.push_back(Codec<Item>::encode(item, options));
   if (markup.unknown) {
@@ -369,7 +236,7 @@ Json::Tree Json::Codec<Markup>::encode(const Markup& markup, const EncodeOptions
   ObjectWriter w(options);
   w.required("shots", markup.shots);
   w.required("unit", markup.unit);
-  w.raw("items", std::move(items));
+  w.raw("items", Value(std::move(elements)));
   return w.take();
 }
 
@@ -414,7 +281,7 @@ bool Json::Codec<Markup>::write(Writer& writer, const Markup& markup) {
   });
 }
 
-Outcome<Markup> Json::Codec<Markup>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Markup> Json::Codec<Markup>::decode(View value, const DecodeOptions& options) {
   return Markup::decodeDocument(value, options);
 }
 

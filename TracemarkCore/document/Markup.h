@@ -18,6 +18,7 @@
 #include "TracemarkCore/document/JSONValue.h"
 #include "TracemarkCore/platform/Geometry.h"
 #include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 
@@ -159,7 +160,7 @@ struct Markup {
     // Fails with the item's own error when the element is not an object, has
     // no string "kind", or names a known kind (a broken item is not a newer
     // one).
-    static Outcome<Lenient> decode(const Json::Tree& element, const Json::DecodeOptions& options);
+    static Outcome<Lenient> decode(Json::View element, const Json::DecodeOptions& options);
   };
 
   // One shot with a fresh id at origin zero, no z.
@@ -169,7 +170,7 @@ struct Markup {
   // kept raw, the old single-shot layout upgraded, colours, sizes and corners
   // repaired. Fails as a whole, naming the first failing key.
   static Outcome<Markup> decodeDocument(std::string_view json, const Json::DecodeOptions& options);
-  static Outcome<Markup> decodeDocument(const Json::Tree& json, const Json::DecodeOptions& options);
+  static Outcome<Markup> decodeDocument(Json::View json, const Json::DecodeOptions& options);
   // Text overloads, so that a string or literal is read as JSON text and never
   // converted into a tree holding one string.
   static Outcome<Markup> decodeDocument(const std::string& json,
@@ -359,48 +360,89 @@ struct Markup {
 
 // Kinds and sides travel as their names; any other string fails.
 template <>
-struct Json::Codec<ItemKind> {
-  static Tree encode(ItemKind kind, const EncodeOptions&) { return ItemKinds::name(kind); }
-  static bool write(Writer& writer, ItemKind kind) { return writer.string(ItemKinds::name(kind)); }
-  static Outcome<ItemKind> decode(const Tree& value, const DecodeOptions& options);
+struct Json::Codec<ItemKind> : Json::EnumCodec<ItemKind> {
+  static constexpr const char* description = "an item kind";
+  static constexpr EnumCase<ItemKind> cases[] = {
+      {ItemKind::arrow, "arrow"},         {ItemKind::text, "text"},
+      {ItemKind::box, "box"},             {ItemKind::redaction, "redaction"},
+      {ItemKind::spotlight, "spotlight"}, {ItemKind::magnifier, "magnifier"},
+      {ItemKind::highlight, "highlight"}, {ItemKind::pencil, "pencil"}};
 };
 
 template <>
-struct Json::Codec<TextSide> {
-  static Tree encode(TextSide side, const EncodeOptions&) { return TextSides::name(side); }
-  static bool write(Writer& writer, TextSide side) { return writer.string(TextSides::name(side)); }
-  static Outcome<TextSide> decode(const Tree& value, const DecodeOptions& options);
+struct Json::Codec<TextSide> : Json::EnumCodec<TextSide> {
+  static constexpr const char* description = "a text side";
+  static constexpr EnumCase<TextSide> cases[] = {{TextSide::left, "left"},
+                                                 {TextSide::right, "right"},
+                                                 {TextSide::above, "above"},
+                                                 {TextSide::below, "below"},
+                                                 {TextSide::aboveLeading, "aboveLeading"}};
+};
+
+// Reading is strict: every known field, no repair (the document reader
+// repairs).
+template <>
+struct Json::Codec<Item> : Json::RecordCodec<Item> {
+  // The keys in field order; the same list drives reading, both ways of
+  // writing and Item::equals, so they cannot drift apart.
+  template <class Io, class ItemRef>
+  static void fields(Io& io, ItemRef& item) {
+    io.required("id", item.id);
+    io.required("kind", item.kind);
+    io.required("color", item.color);
+    io.required("size", item.size);
+    io.required("tail", item.tail);
+    io.required("head", item.head);
+    io.required("flipped", item.flipped);
+    io.optional("bend", item.bend);
+    io.optional("bendByHand", item.bendByHand);
+    io.required("string", item.string);
+    io.required("anchor", item.anchor);
+    io.required("side", item.side);
+    io.required("width", item.width);
+    io.required("font", item.font);
+    io.optional("arrowID", item.arrowID);
+    io.optional("shotID", item.shotID);
+    io.optional("placedByHand", item.placedByHand);
+    io.optional("tailAt", item.tailAt);
+    io.optional("lift", item.lift);
+    io.required("rect", item.rect);
+    io.optional("filled", item.filled);
+    io.optional("corner", item.corner);
+    io.optional("points", item.points);
+    io.optional("dim", item.dim);
+    io.optional("blur", item.blur);
+    io.optional("zoom", item.zoom);
+    io.optional("by", item.by);
+  }
 };
 
 template <>
-struct Json::Codec<Item> {
-  static Tree encode(const Item& item, const EncodeOptions& options);
-  static bool write(Writer& writer, const Item& item);
-  // Strict: every known field, no repair (the document reader repairs).
-  static Outcome<Item> decode(const Tree& value, const DecodeOptions& options);
-};
-
-template <>
-struct Json::Codec<Shot> {
-  static Tree encode(const Shot& shot, const EncodeOptions& options);
-  static bool write(Writer& writer, const Shot& shot);
-  static Outcome<Shot> decode(const Tree& value, const DecodeOptions& options);
+struct Json::Codec<Shot> : Json::RecordCodec<Shot> {
+  template <class Io, class ShotRef>
+  static void fields(Io& io, ShotRef& shot) {
+    io.required("id", shot.id);
+    io.required("origin", shot.origin);
+    io.required("imageSize", shot.imageSize);
+    io.required("rect", shot.rect);
+    io.optional("z", shot.z);
+  }
 };
 
 template <>
 struct Json::Codec<Markup::Lenient> {
-  static Outcome<Markup::Lenient> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Markup::Lenient> decode(View value, const DecodeOptions& options);
 };
 
 // The document form of decodeDocument and encodeDocument, for callers that
-// hold a parsed tree or embed a document in a larger record.
+// hold a parsed value or embed a document in a larger record.
 template <>
 struct Json::Codec<Markup> {
-  static Tree encode(const Markup& markup, const EncodeOptions& options);
+  static Value encode(const Markup& markup, const EncodeOptions& options);
   // The text of encode()'s tree, written without the tree: documents of
   // thousands of items are saved on every edit.
   static bool write(Writer& writer, const Markup& markup);
-  static Outcome<Markup> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Markup> decode(View value, const DecodeOptions& options);
 };
 
 }  // namespace tracemark

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "TracemarkCore/platform/Numbers.h"
+#include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::Json {
 namespace {
@@ -218,35 +220,32 @@ bool Writer::key(std::string_view key) {
   return true;
 }
 
-bool Writer::tree(const Tree& value) {
-  switch (value.type()) {
-    case Tree::value_t::null:
+bool Writer::tree(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::null:
       null();
       return true;
-    case Tree::value_t::boolean:
-      boolean(*value.get_ptr<const Tree::boolean_t*>());
+    case Value::Kind::boolean:
+      boolean(*value.asBool());
       return true;
-    case Tree::value_t::number_integer:
-      integer(static_cast<int64_t>(*value.get_ptr<const Tree::number_integer_t*>()));
+    case Value::Kind::integer:
+      integer(*value.asInt64());
       return true;
-    case Tree::value_t::number_unsigned:
-      integer(static_cast<uint64_t>(*value.get_ptr<const Tree::number_unsigned_t*>()));
+    case Value::Kind::unsignedInteger:
+      integer(*value.asUInt64());
       return true;
-    case Tree::value_t::number_float:
-      return number(*value.get_ptr<const Tree::number_float_t*>());
-    case Tree::value_t::string:
-      return string(*value.get_ptr<const Tree::string_t*>());
-    case Tree::value_t::array:
-      return array(*value.get_ptr<const Tree::array_t*>(),
-                   [](Writer& w, const Tree& element) { return w.tree(element); });
-    case Tree::value_t::object:
-      return object(*value.get_ptr<const Tree::object_t*>(),
-                    [](Writer& w, const Tree& member) { return w.tree(member); });
-    case Tree::value_t::binary:
-    case Tree::value_t::discarded:
-      break;
+    case Value::Kind::floating:
+      return number(*value.asDouble());
+    case Value::Kind::string:
+      return string(*value.asString());
+    case Value::Kind::array:
+      return array(*value.asArray(),
+                   [](Writer& w, const Value& element) { return w.tree(element); });
+    case Value::Kind::object:
+      return object(*value.asObject(),
+                    [](Writer& w, const Value& member) { return w.tree(member); });
   }
-  return fail(std::string("cannot encode a ") + typeName(value) + " value");
+  return true;
 }
 
 bool Writer::fail(std::string message) {
@@ -309,13 +308,49 @@ bool Writer::quoted(std::string_view text) {
 
 // ---- Whole texts ----------------------------------------------------------------
 
-Outcome<Tree> parse(std::string_view bytes) {
+namespace {
+
+Value fromNlohmann(const nlohmann::ordered_json& tree) {
+  switch (tree.type()) {
+    case nlohmann::ordered_json::value_t::object: {
+      Value::Object members;
+      for (const auto& [key, value] : tree.items()) members.emplace_back(key, fromNlohmann(value));
+      return Value(std::move(members));
+    }
+    case nlohmann::ordered_json::value_t::array: {
+      Value::Array elements;
+      for (const auto& element : tree) elements.push_back(fromNlohmann(element));
+      return Value(std::move(elements));
+    }
+    case nlohmann::ordered_json::value_t::boolean:
+      return tree.get<bool>();
+    case nlohmann::ordered_json::value_t::number_integer:
+      return tree.get<int64_t>();
+    case nlohmann::ordered_json::value_t::number_unsigned: {
+      const uint64_t v = tree.get<uint64_t>();
+      if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        return static_cast<int64_t>(v);
+      }
+      return v;
+    }
+    case nlohmann::ordered_json::value_t::number_float:
+      return tree.get<double>();
+    case nlohmann::ordered_json::value_t::string:
+      return tree.get<std::string>();
+    default:
+      return Value();
+  }
+}
+
+}  // namespace
+
+Outcome<Value> parse(std::string_view bytes) {
   if (const auto at = tooDeepAt(bytes)) {
     return Error{"", "nesting deeper than " + std::to_string(maxDepth) + " levels at byte " +
                          std::to_string(*at)};
   }
   try {
-    return Tree::parse(bytes.begin(), bytes.end());
+    return fromNlohmann(nlohmann::ordered_json::parse(bytes.begin(), bytes.end()));
   } catch (const nlohmann::json::parse_error& e) {
     // Name the more useful cause: bad bytes anywhere, else the syntax.
     if (const auto bad = firstInvalidUtf8(bytes)) {
@@ -329,7 +364,18 @@ Outcome<Tree> parse(std::string_view bytes) {
   }
 }
 
-Outcome<std::string> write(const Tree& tree, const EncodeOptions& options) {
+namespace detail {
+
+std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)> use) {
+  Outcome<Value> value = parse(bytes);
+  if (!value.ok()) return value.error();
+  use(View(*value));
+  return std::nullopt;
+}
+
+}  // namespace detail
+
+Outcome<std::string> write(const Value& tree, const EncodeOptions& options) {
   std::string out = detail::outputBuffer();
   Writer writer(out, options);
   if (!writer.tree(tree)) return writer.takeError();
@@ -388,30 +434,6 @@ bool writeMembers(Writer& writer, const MemberList& members, const std::vector<u
 
 }  // namespace detail
 
-const char* typeName(const Tree& value) {
-  switch (value.type()) {
-    case Tree::value_t::object:
-      return "object";
-    case Tree::value_t::array:
-      return "array";
-    case Tree::value_t::string:
-      return "string";
-    case Tree::value_t::number_integer:
-    case Tree::value_t::number_unsigned:
-    case Tree::value_t::number_float:
-      return "number";
-    case Tree::value_t::boolean:
-      return "boolean";
-    case Tree::value_t::null:
-      return "null";
-    case Tree::value_t::binary:
-      return "binary";
-    case Tree::value_t::discarded:
-      break;
-  }
-  return "discarded";
-}
-
 std::string joinPath(std::string_view parent, std::string_view child) {
   std::string path(parent);
   if (!parent.empty() && !child.empty() && child.front() != '[') path.push_back('.');
@@ -430,92 +452,52 @@ std::string indexPath(size_t index) {
 
 namespace detail {
 
-Error typeMismatch(const char* expected, const Tree& found) {
+Error typeMismatch(const char* expected, View found) {
   return Error{"", std::string("expected ") + expected + ", found " + typeName(found)};
 }
 
-Outcome<double> decodeDouble(const Tree& value, const DecodeOptions& options) {
-  switch (value.type()) {
-    case Tree::value_t::number_float:
-      return *value.get_ptr<const Tree::number_float_t*>();
-    case Tree::value_t::number_integer:
-      return static_cast<double>(*value.get_ptr<const Tree::number_integer_t*>());
-    case Tree::value_t::number_unsigned:
-      return static_cast<double>(*value.get_ptr<const Tree::number_unsigned_t*>());
-    case Tree::value_t::string:
-      if (options.nonFinite) {
-        const std::string& text = *value.get_ptr<const Tree::string_t*>();
-        const NonFiniteStrings& s = *options.nonFinite;
-        if (text == s.positiveInfinity) return std::numeric_limits<double>::infinity();
-        if (text == s.negativeInfinity) return -std::numeric_limits<double>::infinity();
-        if (text == s.nan) return std::numeric_limits<double>::quiet_NaN();
-      }
-      break;
-    default:
-      break;
+Outcome<double> decodeDouble(View value, const DecodeOptions& options) {
+  if (const std::optional<double> number = value.asDouble()) return *number;
+  if (options.nonFinite) {
+    if (const std::optional<std::string_view> text = value.asString()) {
+      const NonFiniteStrings& s = *options.nonFinite;
+      if (*text == s.positiveInfinity) return std::numeric_limits<double>::infinity();
+      if (*text == s.negativeInfinity) return -std::numeric_limits<double>::infinity();
+      if (*text == s.nan) return std::numeric_limits<double>::quiet_NaN();
+    }
   }
   return typeMismatch("a number", value);
 }
 
 namespace {
 
-// A double that must be whole to stand for an integer field.
-Error notWhole(double v) {
-  return std::isfinite(v) && std::trunc(v) != v ? Error{"", "expected a whole number"}
-                                                : Error{"", "number out of range"};
+// A number that stands for no value of an integer field.
+Error notWhole(View value) {
+  const double v = *value.asDouble();
+  return value.kind() == Value::Kind::floating && std::isfinite(v) && std::trunc(v) != v
+             ? Error{"", "expected a whole number"}
+             : Error{"", "number out of range"};
 }
 
 }  // namespace
 
-Outcome<int64_t> decodeInt64(const Tree& value) {
-  switch (value.type()) {
-    case Tree::value_t::number_integer:
-      return *value.get_ptr<const Tree::number_integer_t*>();
-    case Tree::value_t::number_unsigned: {
-      const uint64_t v = *value.get_ptr<const Tree::number_unsigned_t*>();
-      if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        return Error{"", "number out of range"};
-      }
-      return static_cast<int64_t>(v);
-    }
-    case Tree::value_t::number_float: {
-      const double v = *value.get_ptr<const Tree::number_float_t*>();
-      if (const auto exact = Numbers::exactInt64(v)) return *exact;
-      return notWhole(v);
-    }
-    default:
-      return typeMismatch("a number", value);
-  }
+Outcome<int64_t> decodeInt64(View value) {
+  if (const std::optional<int64_t> v = value.asInt64()) return *v;
+  if (!value.isNumber()) return typeMismatch("a number", value);
+  return notWhole(value);
 }
 
-Outcome<uint64_t> decodeUInt64(const Tree& value) {
-  switch (value.type()) {
-    case Tree::value_t::number_unsigned:
-      return *value.get_ptr<const Tree::number_unsigned_t*>();
-    case Tree::value_t::number_integer: {
-      const int64_t v = *value.get_ptr<const Tree::number_integer_t*>();
-      if (v < 0) return Error{"", "number out of range"};
-      return static_cast<uint64_t>(v);
-    }
-    case Tree::value_t::number_float: {
-      const double v = *value.get_ptr<const Tree::number_float_t*>();
-      // 2^64 is the first double past the range; -0.0 reads as 0.
-      if (std::isfinite(v) && std::trunc(v) == v && v > -1 && v < 18446744073709551616.0) {
-        return static_cast<uint64_t>(v);
-      }
-      return notWhole(v);
-    }
-    default:
-      return typeMismatch("a number", value);
-  }
+Outcome<uint64_t> decodeUInt64(View value) {
+  if (const std::optional<uint64_t> v = value.asUInt64()) return *v;
+  if (!value.isNumber()) return typeMismatch("a number", value);
+  return notWhole(value);
 }
 
-Outcome<Date> decodeDate(const Tree& value, const DecodeOptions& options) {
+Outcome<Date> decodeDate(View value, const DecodeOptions& options) {
   if (options.dates == DateStrategy::iso8601) {
-    if (!value.is_string()) return typeMismatch("an ISO 8601 date string", value);
-    if (auto date = DateFormat::parseIso8601(*value.get_ptr<const Tree::string_t*>())) {
-      return *date;
-    }
+    const std::optional<std::string_view> text = value.asString();
+    if (!text) return typeMismatch("an ISO 8601 date string", value);
+    if (auto date = DateFormat::parseIso8601(*text)) return *date;
     return Error{"", "expected an ISO 8601 date"};
   }
   Outcome<double> number = decodeDouble(value, options);
@@ -530,7 +512,7 @@ Outcome<Date> decodeDate(const Tree& value, const DecodeOptions& options) {
   }
 }
 
-Tree encodeDate(Date date, const EncodeOptions& options) {
+Value encodeDate(Date date, const EncodeOptions& options) {
   switch (options.dates) {
     case DateStrategy::iso8601:
       if (auto text = DateFormat::iso8601(date)) return *text;
@@ -545,48 +527,82 @@ Tree encodeDate(Date date, const EncodeOptions& options) {
   return date.secondsSinceReference;
 }
 
+std::vector<std::pair<std::string_view, View>> uniqueMembers(View object) {
+  std::vector<std::pair<std::string_view, View>> members;
+  members.reserve(object.size());
+  for (const auto& member : object.members()) members.push_back(member);
+  foldRepeatedKeys(members);
+  return members;
+}
+
+bool sameText(std::string_view a, std::string_view b) { return Text::canonicallyEqual(a, b); }
+
+void locateMembers(View object, const std::vector<std::string_view>& keys,
+                   std::optional<View>* located) {
+  const size_t count = keys.size();
+  // Members usually come in the order of the field list, so each key is
+  // tried first where the previous one left off.
+  size_t expected = 0;
+  for (const auto& [key, value] : object.members()) {
+    size_t i = expected < count && keys[expected] == key ? expected : count;
+    if (i == count) {
+      i = 0;
+      while (i < count && keys[i] != key) ++i;
+      if (i == count) continue;  // a key the record does not know
+    }
+    located[i] = value;  // a repeated key: the later value wins
+    expected = i + 1;
+  }
+}
+
 }  // namespace detail
 
 namespace {
 
 // The first two elements of an array as numbers; extra elements are ignored.
-Outcome<std::pair<double, double>> decodePair(const Tree& value, const DecodeOptions& options) {
-  if (!value.is_array()) return detail::typeMismatch("an array", value);
-  if (value.size() < 2) {
-    return Error{"", "expected 2 numbers, found " + std::to_string(value.size())};
-  }
+Outcome<std::pair<double, double>> decodePair(View value, const DecodeOptions& options) {
+  if (!value.isArray()) return detail::typeMismatch("an array", value);
   double both[2];
-  for (size_t i = 0; i < 2; ++i) {
-    Outcome<double> n = detail::decodeDouble(value[i], options);
-    if (!n.ok()) return Error{indexPath(i), n.error().message};
-    both[i] = *n;
+  size_t count = 0;
+  for (View element : value.elements()) {
+    if (count == 2) break;
+    Outcome<double> n = detail::decodeDouble(element, options);
+    if (!n.ok()) return Error{indexPath(count), n.error().message};
+    both[count++] = *n;
   }
+  if (count < 2) return Error{"", "expected 2 numbers, found " + std::to_string(count)};
   return std::make_pair(both[0], both[1]);
 }
 
 }  // namespace
 
-Outcome<Point> Codec<Point>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Point> Codec<Point>::decode(View value, const DecodeOptions& options) {
   Outcome<std::pair<double, double>> pair = decodePair(value, options);
   if (!pair.ok()) return pair.error();
   return Point{pair->first, pair->second};
 }
 
-Outcome<Size> Codec<Size>::decode(const Tree& value, const DecodeOptions& options) {
+Outcome<Size> Codec<Size>::decode(View value, const DecodeOptions& options) {
   Outcome<std::pair<double, double>> pair = decodePair(value, options);
   if (!pair.ok()) return pair.error();
   return Size{pair->first, pair->second};
 }
 
-Outcome<Rect> Codec<Rect>::decode(const Tree& value, const DecodeOptions& options) {
-  if (!value.is_array()) return detail::typeMismatch("an array", value);
-  if (value.size() < 2) {
+Outcome<Rect> Codec<Rect>::decode(View value, const DecodeOptions& options) {
+  if (!value.isArray()) return detail::typeMismatch("an array", value);
+  std::optional<View> parts[2];
+  size_t count = 0;
+  for (View element : value.elements()) {
+    if (count == 2) break;
+    parts[count++] = element;
+  }
+  if (count < 2) {
     return Error{
         "", "expected an origin and a size, found " + std::to_string(value.size()) + " elements"};
   }
-  Outcome<Point> origin = Codec<Point>::decode(value[0], options);
+  Outcome<Point> origin = Codec<Point>::decode(*parts[0], options);
   if (!origin.ok()) return Error{joinPath("[0]", origin.error().path), origin.error().message};
-  Outcome<Size> size = Codec<Size>::decode(value[1], options);
+  Outcome<Size> size = Codec<Size>::decode(*parts[1], options);
   if (!size.ok()) return Error{joinPath("[1]", size.error().path), size.error().message};
   return Rect{*origin, *size};
 }
@@ -601,9 +617,10 @@ bool Codec<Rect>::write(Writer& writer, const Rect& r) {
   return true;
 }
 
-Outcome<Uuid> Codec<Uuid>::decode(const Tree& value, const DecodeOptions&) {
-  if (!value.is_string()) return detail::typeMismatch("a UUID string", value);
-  if (auto id = Uuid::parse(*value.get_ptr<const Tree::string_t*>())) return *id;
+Outcome<Uuid> Codec<Uuid>::decode(View value, const DecodeOptions&) {
+  const std::optional<std::string_view> text = value.asString();
+  if (!text) return detail::typeMismatch("a UUID string", value);
+  if (auto id = Uuid::parse(*text)) return *id;
   return Error{"", "expected a UUID"};
 }
 

@@ -1,17 +1,35 @@
-// The JSON layer under every record: a parser with a nesting cap that refuses
+// The JSON layer under every record: a reader with a nesting cap that refuses
 // invalid UTF-8, a writer whose bytes follow the platform encoder's rules
 // (compact or pretty, keys in given order or sorted, "\/" or "/", numbers in
 // shortest round-trip form), and typed codecs that read with the platform
 // decoder's strictness and report the first failing key.
 //
 // Records plug in by specialising `Json::Codec<T>` with
-//   static Tree encode(const T&, const EncodeOptions&);
-//   static Outcome<T> decode(const Tree&, const DecodeOptions&);
-// and usually build on ObjectReader / ObjectWriter below. A codec written
-// often may also have
+//   static Value encode(const T&, const EncodeOptions&);
+//   static Outcome<T> decode(View, const DecodeOptions&);
+// and optionally
 //   static bool write(Writer&, const T&);
-// which puts the same text straight into the output, without a tree; encode()
-// of whole texts then takes that way.
+// which puts the same text straight into the output, without a tree.
+//
+// A record names its fields once. Derive its codec from RecordCodec and give
+// it one field list; reading (straight from the parsed text, no tree),
+// writing (tree and direct text) and, where the record's equality is
+// member-wise, fieldsEqual() all follow from that list:
+//
+//   template <>
+//   struct Json::Codec<Bookmark> : Json::RecordCodec<Bookmark> {
+//     // The same keys in the same order on every call, present or not.
+//     template <class Io, class Record>
+//     static void fields(Io& io, Record& b) {
+//       io.required("url", b.url);         // missing or null fails
+//       io.optional("title", b.title);     // std::optional: absent writes no key
+//       io.defaulted("pinned", b.pinned);  // missing or null keeps the default
+//     }
+//   };
+//   bool operator==(const Bookmark& a, const Bookmark& b) { return Json::fieldsEqual(a, b); }
+//
+// An enumeration coded as its case names derives its codec from EnumCodec
+// with one table of cases (platform/JsonEnum.h).
 #pragma once
 
 #include <algorithm>
@@ -19,7 +37,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,16 +45,18 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/Geometry.h"
+#include "TracemarkCore/platform/JsonValue.h"
+#include "TracemarkCore/platform/JsonView.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 
 namespace tracemark::Json {
 
-// A parsed document: keeps integers, unsigned integers and doubles apart,
-// booleans apart from numbers, and object keys in the order read (a repeated
-// key keeps the later value at the place of the first).
-using Tree = nlohmann::ordered_json;
+// The generic value under its older name: what parse() gives and encode()
+// builds.
+using Tree = Value;
 
 // Deepest nesting of arrays and objects that parse() accepts.
 inline constexpr int maxDepth = 512;
@@ -71,12 +90,15 @@ struct DecodeOptions {
   std::optional<NonFiniteStrings> nonFinite;  // these strings read as numbers in number fields
 };
 
-// Parses UTF-8 JSON text (one value, surrounding white space allowed). Fails
-// with an error, never an exception or a crash, on malformed text, invalid
-// UTF-8 anywhere in it, an unpaired surrogate escape ("\ud800"), a number
-// beyond the double range, or nesting deeper than maxDepth. Strings in the
-// tree are therefore always valid UTF-8.
-Outcome<Tree> parse(std::string_view bytes);
+// Parses UTF-8 JSON text (one value, surrounding white space allowed, a
+// leading byte order mark skipped). Fails with an error, never an exception
+// or a crash, on malformed text (anything after the value, a NUL byte
+// included), invalid UTF-8 anywhere in it, an unpaired surrogate escape
+// ("\ud800"), a number beyond the double range, or nesting deeper than
+// maxDepth. Strings in the value are therefore always valid UTF-8. A key
+// given twice keeps the later value at the place of the first; whole numbers
+// beyond the 64-bit ranges read as doubles.
+Outcome<Value> parse(std::string_view bytes);
 
 // Writes a tree. Fails, naming the path of the value, on a non-finite number
 // (unless `options.nonFinite` substitutes a string), on a string or key that
@@ -88,7 +110,7 @@ Outcome<Tree> parse(std::string_view bytes);
 // "/"; everything else, non-ASCII included, is copied as it is. Pretty output
 // indents by two spaces with " : " after keys; empty containers print as "[]"
 // and "{}".
-Outcome<std::string> write(const Tree& tree, const EncodeOptions& options);
+Outcome<std::string> write(const Value& tree, const EncodeOptions& options);
 
 // Writes JSON text piece by piece into a string, with exactly the bytes that
 // write() gives for the same values as a tree: write() itself runs on it, and
@@ -117,7 +139,7 @@ class Writer {
     out_.push_back('"');
   }
   // A whole tree; fails as write() does, with the path inside `value`.
-  bool tree(const Tree& value);
+  bool tree(const Value& value);
 
   // Fails when the container would nest deeper than maxDepth.
   bool openArray() { return open('['); }
@@ -164,10 +186,6 @@ class Writer {
   // it an entry of the one around it, so no stack of these is needed.
   bool first_ = true;
 };
-
-// The JSON type name of a value ("object", "array", "string", "number",
-// "boolean", "null"), for error messages.
-const char* typeName(const Tree& value);
 
 // The error path of a member or element nested under `parent`:
 // join("items", "[3].tail") == "items[3].tail", join("", "x") == "x".
@@ -216,16 +234,37 @@ bool Writer::object(const Members& members, Write write) {
 template <class T, class Enable = void>
 struct Codec;
 
+namespace detail {
+
+// Codec<T>::decode on a view. A codec that still takes a whole Value gets a
+// copy of the viewed value.
+template <class T>
+Outcome<T> decodeView(View value, const DecodeOptions& options) {
+  if constexpr (requires { Codec<T>::decode(value, options); }) {
+    return Codec<T>::decode(value, options);
+  } else {
+    return Codec<T>::decode(value.toValue(), options);
+  }
+}
+
+// Reads `bytes` and hands a view of the document to `use`, which must not
+// keep it past the call; returns the reading error instead when the text is
+// refused (parse()'s rules and messages).
+std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)> use);
+
+}  // namespace detail
+
 // ---- Encoding and decoding whole texts --------------------------------------
 
 template <class T>
-Tree toTree(const T& value, const EncodeOptions& options) {
+Value toTree(const T& value, const EncodeOptions& options) {
   return Codec<T>::encode(value, options);
 }
 
+// Decodes a value held in memory, with the codec's rules and errors.
 template <class T>
-Outcome<T> fromTree(const Tree& tree, const DecodeOptions& options) {
-  return Codec<T>::decode(tree, options);
+Outcome<T> fromTree(const Value& tree, const DecodeOptions& options) {
+  return detail::decodeView<T>(View(tree), options);
 }
 
 namespace detail {
@@ -256,11 +295,15 @@ Outcome<std::string> encode(const T& value, const EncodeOptions& options) {
   return out;
 }
 
+// Reads `bytes` as fromTree(parse(bytes)) would, with the same answers and
+// errors, but straight from the parsed text: no Value is built on the way.
 template <class T>
 Outcome<T> decode(std::string_view bytes, const DecodeOptions& options) {
-  Outcome<Tree> tree = parse(bytes);
-  if (!tree.ok()) return tree.error();
-  return Codec<T>::decode(*tree, options);
+  std::optional<Outcome<T>> out;
+  const std::optional<Error> refused =
+      detail::readDocument(bytes, [&](View root) { out.emplace(detail::decodeView<T>(root, options)); });
+  if (refused) return *refused;
+  return std::move(*out);
 }
 
 // ---- Reading objects ------------------------------------------------------------
@@ -268,34 +311,31 @@ Outcome<T> decode(std::string_view bytes, const DecodeOptions& options) {
 // Reads the members of one object in the caller's order, stopping at the first
 // failure: after one failure every further read is skipped and error() names
 // that first key. Construct it on a value that may not be an object; the
-// first read then fails with "expected an object".
+// first read then fails with "expected an object". A key repeated in the
+// text reads as its last value.
 class ObjectReader {
  public:
-  ObjectReader(const Tree& value, const DecodeOptions& options) : value_(value), options_(options) {
-    if (!value.is_object()) {
+  ObjectReader(View value, const DecodeOptions& options) : value_(value), options_(options) {
+    if (!value.isObject()) {
       error_ = Error{"", std::string("expected an object, found ") + typeName(value)};
     }
   }
 
-  // The member under `key` when present (null included); nullptr otherwise.
-  const Tree* find(std::string_view key) const {
-    if (!value_.is_object()) return nullptr;
-    auto it = value_.find(key);
-    return it == value_.end() ? nullptr : &*it;
-  }
+  // The member under `key` when present (null included); absent otherwise.
+  [[nodiscard]] std::optional<View> find(std::string_view key) const { return value_.find(key); }
 
   // True when `key` is present and not null.
   bool has(std::string_view key) const {
-    const Tree* member = find(key);
-    return member != nullptr && !member->is_null();
+    const std::optional<View> member = find(key);
+    return member && !member->isNull();
   }
 
   // Reads a required member: missing or null fails ("missing key").
   template <class T>
   void required(std::string_view key, T& out) {
     if (error_) return;
-    const Tree* member = find(key);
-    if (member == nullptr || member->is_null()) {
+    const std::optional<View> member = next(key);
+    if (!member || member->isNull()) {
       fail(key, "missing key");
       return;
     }
@@ -306,13 +346,22 @@ class ObjectReader {
   template <class T>
   void optional(std::string_view key, std::optional<T>& out) {
     if (error_) return;
-    const Tree* member = find(key);
-    if (member == nullptr || member->is_null()) {
+    const std::optional<View> member = next(key);
+    if (!member || member->isNull()) {
       out.reset();
       return;
     }
     T value{};
     if (read(key, *member, value)) out = std::move(value);
+  }
+
+  // Reads a member when present and not null; otherwise leaves `out` as it is.
+  template <class T>
+  void defaulted(std::string_view key, T& out) {
+    if (error_) return;
+    const std::optional<View> member = next(key);
+    if (!member || member->isNull()) return;
+    read(key, *member, out);
   }
 
   // Records a failure at `key` (with a child path, when the failure is nested).
@@ -333,9 +382,24 @@ class ObjectReader {
   }
 
  private:
+  template <class Record>
+  friend Outcome<Record> decodeRecord(View value, const DecodeOptions& options);
+
+  // A reader whose members were looked up ahead, one per read in the order
+  // of the record's field list.
+  ObjectReader(View value, const DecodeOptions& options, const std::optional<View>* located)
+      : ObjectReader(value, options) {
+    located_ = located;
+  }
+
+  std::optional<View> next(std::string_view key) {
+    if (located_ != nullptr) return located_[next_++];
+    return find(key);
+  }
+
   template <class T>
-  bool read(std::string_view key, const Tree& member, T& out) {
-    Outcome<T> result = Codec<T>::decode(member, options_);
+  bool read(std::string_view key, View member, T& out) {
+    Outcome<T> result = detail::decodeView<T>(member, options_);
     if (!result.ok()) {
       fail(key, result.error().message, result.error().path);
       return false;
@@ -344,9 +408,11 @@ class ObjectReader {
     return true;
   }
 
-  const Tree& value_;
+  View value_;
   const DecodeOptions& options_;
   std::optional<Error> error_;
+  const std::optional<View>* located_ = nullptr;
+  size_t next_ = 0;
 };
 
 // ---- Writing objects --------------------------------------------------------
@@ -355,13 +421,12 @@ class ObjectReader {
 // without a lookup, so a record hands each key once.
 class ObjectWriter {
  public:
-  explicit ObjectWriter(const EncodeOptions& options) : options_(options), tree_(Tree::object()) {}
+  explicit ObjectWriter(const EncodeOptions& options) : options_(options) {}
 
   // Writes a member whatever its value.
   template <class T>
   void required(std::string_view key, const T& value) {
-    tree_.get_ref<Tree::object_t&>().emplace_back(std::string(key),
-                                                  Codec<T>::encode(value, options_));
+    members_.emplace_back(std::string(key), Codec<T>::encode(value, options_));
   }
 
   // Writes a member only when present; an absent value leaves no key.
@@ -370,14 +435,22 @@ class ObjectWriter {
     if (value) required(key, *value);
   }
 
-  void raw(std::string_view key, Tree value) { tree_[std::string(key)] = std::move(value); }
+  // A member that reads back as its default when missing: always written.
+  template <class T>
+  void defaulted(std::string_view key, const T& value) {
+    required(key, value);
+  }
+
+  void raw(std::string_view key, Value value) {
+    members_.emplace_back(std::string(key), std::move(value));
+  }
 
   const EncodeOptions& options() const { return options_; }
-  Tree take() { return std::move(tree_); }
+  Value take() { return Value(std::move(members_)); }
 
  private:
   const EncodeOptions& options_;
-  Tree tree_;
+  Value::Object members_;
 };
 
 namespace detail {
@@ -395,18 +468,46 @@ bool writeErased(Writer& writer, const void* value) {
   return writeValue(writer, *static_cast<const T*>(value));
 }
 
+// Up to 32 entries in place, more on the heap: records have a few dozen keys
+// at most.
+template <class Entry>
+class SmallList {
+ public:
+  void push(const Entry& entry) {
+    if (count_ < kInline) {
+      inline_[count_] = entry;
+    } else {
+      spill_.push_back(entry);
+    }
+    ++count_;
+  }
+  size_t size() const { return count_; }
+  const Entry& operator[](size_t i) const {
+    return i < kInline ? inline_[i] : spill_[i - kInline];
+  }
+
+ private:
+  static constexpr size_t kInline = 32;
+  std::array<Entry, kInline> inline_;
+  std::vector<Entry> spill_;
+  size_t count_ = 0;
+};
+
 // Collects a record's members in the order its fields function names them,
 // absent optionals included, so that the list is the same on every call.
-// Records have a few dozen keys at most; more spill to the heap.
 class MemberList {
  public:
   template <class T>
   void required(std::string_view key, const T& value) {
-    add(Member{key, &value, &writeErased<T>});
+    members_.push(Member{key, &value, &writeErased<T>});
   }
   template <class T>
   void optional(std::string_view key, const std::optional<T>& value) {
-    add(Member{key, value ? &*value : nullptr, &writeErased<T>});
+    members_.push(Member{key, value ? &*value : nullptr, &writeErased<T>});
+  }
+  template <class T>
+  void defaulted(std::string_view key, const T& value) {
+    required(key, value);
   }
   // Only the address of a value is kept until the record is written, so a
   // temporary would be gone by then.
@@ -415,26 +516,11 @@ class MemberList {
   template <class T>
   void optional(std::string_view key, const std::optional<T>&& value) = delete;
 
-  size_t size() const { return count_; }
-  const Member& operator[](size_t i) const {
-    return i < kInline ? inline_[i] : spill_[i - kInline];
-  }
+  size_t size() const { return members_.size(); }
+  const Member& operator[](size_t i) const { return members_[i]; }
 
  private:
-  static constexpr size_t kInline = 32;
-
-  void add(const Member& member) {
-    if (count_ < kInline) {
-      inline_[count_] = member;
-    } else {
-      spill_.push_back(member);
-    }
-    ++count_;
-  }
-
-  std::array<Member, kInline> inline_;
-  std::vector<Member> spill_;
-  size_t count_ = 0;
+  SmallList<Member> members_;
 };
 
 // The positions of `members` in key order (by UTF-8 bytes, as write() sorts).
@@ -447,10 +533,11 @@ bool writeMembers(Writer& writer, const MemberList& members, const std::vector<u
 
 // Writes a record straight to text, with the bytes of the tree that an
 // ObjectWriter would build from the same calls. `fields(io)` calls
-// io.required(key, value) and io.optional(key, value) as it would on an
-// ObjectWriter, with values that outlive the call (the record's fields), and
-// names the same keys in the same order every time, present or not: with
-// sorted keys the order is worked out once per `Record` type and reused.
+// io.required(key, value), io.optional(key, value) and io.defaulted(key,
+// value) as it would on an ObjectWriter, with values that outlive the call
+// (the record's fields), and names the same keys in the same order every
+// time, present or not: with sorted keys the order is worked out once per
+// `Record` type and reused.
 template <class Record, class Fields>
 bool writeRecord(Writer& writer, Fields&& fields) {
   detail::MemberList members;
@@ -465,31 +552,194 @@ bool writeRecord(Writer& writer, Fields&& fields) {
   return detail::writeMembers(writer, members, &order);
 }
 
+// ---- Records from one field list --------------------------------------------
+
+namespace detail {
+
+// The keys a field list names, in order.
+class KeyList {
+ public:
+  template <class T>
+  void required(std::string_view key, const T&) {
+    keys_.push_back(key);
+  }
+  template <class T>
+  void optional(std::string_view key, const T&) {
+    keys_.push_back(key);
+  }
+  template <class T>
+  void defaulted(std::string_view key, const T&) {
+    keys_.push_back(key);
+  }
+  std::vector<std::string_view> take() { return std::move(keys_); }
+
+ private:
+  std::vector<std::string_view> keys_;
+};
+
+// The keys of Codec<Record>::fields, collected on first use.
+template <class Record>
+const std::vector<std::string_view>& recordKeys() {
+  static const std::vector<std::string_view> keys = [] {
+    KeyList list;
+    const Record record{};
+    Codec<Record>::fields(list, record);
+    return list.take();
+  }();
+  return keys;
+}
+
+// Finds the member of `object` under each of `keys`, the last one of a key
+// given twice, in one pass over the members; `located` gets one entry per key.
+void locateMembers(View object, const std::vector<std::string_view>& keys,
+                   std::optional<View>* located);
+
+// Equality of one field: texts by canonical equivalence (within optionals,
+// lists and map keys too), everything else by its own ==.
+bool sameText(std::string_view a, std::string_view b);
+inline bool sameField(const std::string& a, const std::string& b) { return sameText(a, b); }
+template <class T>
+bool sameField(const T& a, const T& b) {
+  return a == b;
+}
+template <class T>
+bool sameField(const std::optional<T>& a, const std::optional<T>& b) {
+  return a.has_value() == b.has_value() && (!a || sameField(*a, *b));
+}
+template <class T>
+bool sameField(const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!sameField(a[i], b[i])) return false;
+  }
+  return true;
+}
+// Maps whose keys are unique and ordered under the same rule compare entry
+// by entry in their order.
+template <class T, class Less, class Alloc>
+bool sameField(const std::map<std::string, T, Less, Alloc>& a,
+               const std::map<std::string, T, Less, Alloc>& b) {
+  if (a.size() != b.size()) return false;
+  auto x = a.begin();
+  for (auto y = b.begin(); y != b.end(); ++x, ++y) {
+    if (!sameText(x->first, y->first) || !sameField(x->second, y->second)) return false;
+  }
+  return true;
+}
+
+// A field of one record, with the equality of its type.
+struct FieldRef {
+  const void* value;
+  bool (*same)(const void*, const void*);
+};
+
+template <class T>
+bool sameErased(const void* a, const void* b) {
+  return sameField(*static_cast<const T*>(a), *static_cast<const T*>(b));
+}
+
+class FieldRefs {
+ public:
+  template <class T>
+  void required(std::string_view, const T& value) {
+    fields_.push(FieldRef{&value, &sameErased<T>});
+  }
+  template <class T>
+  void optional(std::string_view key, const T& value) {
+    required(key, value);
+  }
+  template <class T>
+  void defaulted(std::string_view key, const T& value) {
+    required(key, value);
+  }
+  size_t size() const { return fields_.size(); }
+  const FieldRef& operator[](size_t i) const { return fields_[i]; }
+
+ private:
+  SmallList<FieldRef> fields_;
+};
+
+}  // namespace detail
+
+// Reads a record through Codec<Record>::fields: each key looked up once in
+// a single pass over the object, then the fields read in list order, so the
+// first failing key is the first in the list.
+template <class Record>
+Outcome<Record> decodeRecord(View value, const DecodeOptions& options) {
+  const std::vector<std::string_view>& keys = detail::recordKeys<Record>();
+  if (!value.isObject()) return ObjectReader(value, options).finish(Record{});
+  constexpr size_t kInline = 32;
+  std::array<std::optional<View>, kInline> inlineSlots;
+  std::vector<std::optional<View>> heapSlots;
+  std::optional<View>* located = inlineSlots.data();
+  if (keys.size() > kInline) {
+    heapSlots.resize(keys.size());
+    located = heapSlots.data();
+  }
+  detail::locateMembers(value, keys, located);
+  ObjectReader in(value, options, located);
+  Record record{};
+  Codec<Record>::fields(in, record);
+  return in.finish(std::move(record));
+}
+
+// True when every field that Codec<Record>::fields names is equal in `a` and
+// `b` (texts by canonical equivalence).
+template <class Record>
+bool fieldsEqual(const Record& a, const Record& b) {
+  detail::FieldRefs x, y;
+  Codec<Record>::fields(x, a);
+  Codec<Record>::fields(y, b);
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!x[i].same(x[i].value, y[i].value)) return false;
+  }
+  return true;
+}
+
+// The codec of a record with a field list; see the file comment.
+template <class Record>
+struct RecordCodec {
+  static Value encode(const Record& record, const EncodeOptions& options) {
+    ObjectWriter out(options);
+    Codec<Record>::fields(out, record);
+    return out.take();
+  }
+  static bool write(Writer& writer, const Record& record) {
+    return writeRecord<Record>(writer, [&](auto& io) { Codec<Record>::fields(io, record); });
+  }
+  static Outcome<Record> decode(View value, const DecodeOptions& options) {
+    return decodeRecord<Record>(value, options);
+  }
+};
+
 // ---- Codecs of the base types -------------------------------------------------
 
 namespace detail {
-Outcome<double> decodeDouble(const Tree& value, const DecodeOptions& options);
-Outcome<int64_t> decodeInt64(const Tree& value);
-Outcome<uint64_t> decodeUInt64(const Tree& value);
-Outcome<Date> decodeDate(const Tree& value, const DecodeOptions& options);
-Tree encodeDate(Date date, const EncodeOptions& options);
-Error typeMismatch(const char* expected, const Tree& found);
+Outcome<double> decodeDouble(View value, const DecodeOptions& options);
+Outcome<int64_t> decodeInt64(View value);
+Outcome<uint64_t> decodeUInt64(View value);
+Outcome<Date> decodeDate(View value, const DecodeOptions& options);
+Value encodeDate(Date date, const EncodeOptions& options);
+Error typeMismatch(const char* expected, View found);
 // [a, b], as the geometry codecs write it.
 bool writePair(Writer& writer, double a, double b);
+// The members of an object with a key given twice kept once, the later
+// value at the place of the first (the order parse() gives them).
+std::vector<std::pair<std::string_view, View>> uniqueMembers(View object);
 
 }  // namespace detail
 
 template <>
 struct Codec<bool> {
-  static Tree encode(bool value, const EncodeOptions&) { return value; }
+  static Value encode(bool value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, bool value) {
     writer.boolean(value);
     return true;
   }
   // Only true and false: numbers never read as booleans.
-  static Outcome<bool> decode(const Tree& value, const DecodeOptions&) {
-    if (!value.is_boolean()) return detail::typeMismatch("a boolean", value);
-    return value.get<bool>();
+  static Outcome<bool> decode(View value, const DecodeOptions&) {
+    if (const std::optional<bool> b = value.asBool()) return *b;
+    return detail::typeMismatch("a boolean", value);
   }
 };
 
@@ -497,7 +747,7 @@ struct Codec<bool> {
 // fits (2.0 reads as 2; 1.5 and 2^63 fail).
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static Tree encode(T value, const EncodeOptions&) { return value; }
+  static Value encode(T value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, T value) {
     if constexpr (std::is_unsigned_v<T>) {
       writer.integer(static_cast<uint64_t>(value));
@@ -506,7 +756,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     }
     return true;
   }
-  static Outcome<T> decode(const Tree& value, const DecodeOptions&) {
+  static Outcome<T> decode(View value, const DecodeOptions&) {
     if constexpr (std::is_unsigned_v<T>) {
       Outcome<uint64_t> wide = detail::decodeUInt64(value);
       if (!wide.ok()) return wide.error();
@@ -528,81 +778,82 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 // substitutes them.
 template <>
 struct Codec<double> {
-  static Tree encode(double value, const EncodeOptions&) { return value; }
+  static Value encode(double value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, double value) { return writer.number(value); }
-  static Outcome<double> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<double> decode(View value, const DecodeOptions& options) {
+    if (value.kind() == Value::Kind::floating) return *value.asDouble();
     return detail::decodeDouble(value, options);
   }
 };
 
 template <>
 struct Codec<std::string> {
-  static Tree encode(const std::string& value, const EncodeOptions&) { return value; }
+  static Value encode(const std::string& value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, const std::string& value) { return writer.string(value); }
-  static Outcome<std::string> decode(const Tree& value, const DecodeOptions&) {
-    if (!value.is_string()) return detail::typeMismatch("a string", value);
-    return value.get<std::string>();
+  static Outcome<std::string> decode(View value, const DecodeOptions&) {
+    if (const std::optional<std::string_view> text = value.asString()) return std::string(*text);
+    return detail::typeMismatch("a string", value);
   }
 };
 
 template <>
-struct Codec<Tree> {
-  static Tree encode(const Tree& value, const EncodeOptions&) { return value; }
-  static bool write(Writer& writer, const Tree& value) { return writer.tree(value); }
-  static Outcome<Tree> decode(const Tree& value, const DecodeOptions&) { return value; }
+struct Codec<Value> {
+  static Value encode(const Value& value, const EncodeOptions&) { return value; }
+  static bool write(Writer& writer, const Value& value) { return writer.tree(value); }
+  static Outcome<Value> decode(View value, const DecodeOptions&) { return value.toValue(); }
 };
 
 // [x, y]; further elements are ignored, fewer fail.
 template <>
 struct Codec<Point> {
-  static Tree encode(const Point& p, const EncodeOptions&) { return Tree::array({p.x, p.y}); }
+  static Value encode(const Point& p, const EncodeOptions&) { return Value::array({p.x, p.y}); }
   static bool write(Writer& writer, const Point& p) { return detail::writePair(writer, p.x, p.y); }
-  static Outcome<Point> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Point> decode(View value, const DecodeOptions& options);
 };
 
 // [width, height].
 template <>
 struct Codec<Size> {
-  static Tree encode(const Size& s, const EncodeOptions&) {
-    return Tree::array({s.width, s.height});
+  static Value encode(const Size& s, const EncodeOptions&) {
+    return Value::array({s.width, s.height});
   }
   static bool write(Writer& writer, const Size& s) {
     return detail::writePair(writer, s.width, s.height);
   }
-  static Outcome<Size> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Size> decode(View value, const DecodeOptions& options);
 };
 
 // [[x, y], [width, height]], the stored origin and size (not standardised).
 template <>
 struct Codec<Rect> {
-  static Tree encode(const Rect& r, const EncodeOptions& options) {
-    return Tree::array(
+  static Value encode(const Rect& r, const EncodeOptions& options) {
+    return Value::array(
         {Codec<Point>::encode(r.origin, options), Codec<Size>::encode(r.size, options)});
   }
   static bool write(Writer& writer, const Rect& r);
-  static Outcome<Rect> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Rect> decode(View value, const DecodeOptions& options);
 };
 
 // The upper-case text form; read in either case.
 template <>
 struct Codec<Uuid> {
-  static Tree encode(const Uuid& id, const EncodeOptions&) { return id.string(); }
+  static Value encode(const Uuid& id, const EncodeOptions&) { return id.string(); }
   static bool write(Writer& writer, const Uuid& id) {
     const std::array<char, 36> text = id.chars();
     writer.plainString(std::string_view(text.data(), text.size()));
     return true;
   }
-  static Outcome<Uuid> decode(const Tree& value, const DecodeOptions& options);
+  static Outcome<Uuid> decode(View value, const DecodeOptions& options);
 };
 
 // In the caller's date strategy. A date that cannot be written as ISO 8601
 // text (not finite, year outside 1...9999) goes in as NaN and fails write().
 template <>
 struct Codec<Date> {
-  static Tree encode(const Date& date, const EncodeOptions& options) {
+  static Value encode(const Date& date, const EncodeOptions& options) {
     return detail::encodeDate(date, options);
   }
-  static Outcome<Date> decode(const Tree& value, const DecodeOptions& options) {
+  static Outcome<Date> decode(View value, const DecodeOptions& options) {
     return detail::decodeDate(value, options);
   }
 };
@@ -610,21 +861,22 @@ struct Codec<Date> {
 // Arrays; an element failure names its index ("[2]").
 template <class T>
 struct Codec<std::vector<T>> {
-  static Tree encode(const std::vector<T>& values, const EncodeOptions& options) {
-    Tree array = Tree::array();
+  static Value encode(const std::vector<T>& values, const EncodeOptions& options) {
+    Value::Array array;
+    array.reserve(values.size());
     for (const T& v : values) array.push_back(Codec<T>::encode(v, options));
-    return array;
+    return Value(std::move(array));
   }
   static bool write(Writer& writer, const std::vector<T>& values) {
     return writer.array(values, [](Writer& w, const T& v) { return writeValue(w, v); });
   }
-  static Outcome<std::vector<T>> decode(const Tree& value, const DecodeOptions& options) {
-    if (!value.is_array()) return detail::typeMismatch("an array", value);
+  static Outcome<std::vector<T>> decode(View value, const DecodeOptions& options) {
+    if (!value.isArray()) return detail::typeMismatch("an array", value);
     std::vector<T> out;
     out.reserve(value.size());
     size_t index = 0;
-    for (const Tree& element : value) {
-      Outcome<T> item = Codec<T>::decode(element, options);
+    for (View element : value.elements()) {
+      Outcome<T> item = detail::decodeView<T>(element, options);
       if (!item.ok()) {
         return Error{joinPath(indexPath(index), item.error().path), item.error().message};
       }
@@ -641,18 +893,19 @@ struct Codec<std::vector<T>> {
 template <class T, class Cmp, class Alloc>
 struct Codec<std::map<std::string, T, Cmp, Alloc>> {
   using Map = std::map<std::string, T, Cmp, Alloc>;
-  static Tree encode(const Map& values, const EncodeOptions& options) {
-    Tree object = Tree::object();
-    for (const auto& [key, v] : values) object[key] = Codec<T>::encode(v, options);
-    return object;
+  static Value encode(const Map& values, const EncodeOptions& options) {
+    Value::Object members;
+    members.reserve(values.size());
+    for (const auto& [key, v] : values) members.emplace_back(key, Codec<T>::encode(v, options));
+    return Value(std::move(members));
   }
-  static Outcome<Map> decode(const Tree& value, const DecodeOptions& options) {
-    if (!value.is_object()) return detail::typeMismatch("an object", value);
+  static Outcome<Map> decode(View value, const DecodeOptions& options) {
+    if (!value.isObject()) return detail::typeMismatch("an object", value);
     Map out;
-    for (const auto& [key, member] : value.template get_ref<const Tree::object_t&>()) {
-      Outcome<T> item = Codec<T>::decode(member, options);
+    for (const auto& [key, member] : detail::uniqueMembers(value)) {
+      Outcome<T> item = detail::decodeView<T>(member, options);
       if (!item.ok()) return Error{joinPath(key, item.error().path), item.error().message};
-      out.insert_or_assign(key, std::move(item).value());
+      out.insert_or_assign(std::string(key), std::move(item).value());
     }
     return out;
   }
@@ -661,8 +914,8 @@ struct Codec<std::map<std::string, T, Cmp, Alloc>> {
 // An optional inside an array or map: null reads as absent, absent writes null.
 template <class T>
 struct Codec<std::optional<T>> {
-  static Tree encode(const std::optional<T>& value, const EncodeOptions& options) {
-    return value ? Codec<T>::encode(*value, options) : Tree(nullptr);
+  static Value encode(const std::optional<T>& value, const EncodeOptions& options) {
+    return value ? Codec<T>::encode(*value, options) : Value();
   }
   static bool write(Writer& writer, const std::optional<T>& value) {
     if (!value) {
@@ -671,9 +924,9 @@ struct Codec<std::optional<T>> {
     }
     return writeValue(writer, *value);
   }
-  static Outcome<std::optional<T>> decode(const Tree& value, const DecodeOptions& options) {
-    if (value.is_null()) return std::optional<T>();
-    Outcome<T> inner = Codec<T>::decode(value, options);
+  static Outcome<std::optional<T>> decode(View value, const DecodeOptions& options) {
+    if (value.isNull()) return std::optional<T>();
+    Outcome<T> inner = detail::decodeView<T>(value, options);
     if (!inner.ok()) return inner.error();
     return std::optional<T>(std::move(inner).value());
   }

@@ -1,6 +1,13 @@
 // Enumerations that JSON codes as their case names: one table of cases per
 // enumeration, matched exactly (case-sensitive) when read, so an unknown or
-// differently cased text fails rather than guessing.
+// differently cased text fails rather than guessing. An enumeration's codec
+// derives from EnumCodec and holds its table:
+//
+//   template <>
+//   struct Json::Codec<Shade> : Json::EnumCodec<Shade> {
+//     static constexpr Json::EnumCase<Shade> cases[] = {{Shade::light, "light"},
+//                                                        {Shade::dark, "dark"}};
+//   };
 #pragma once
 
 #include <cstddef>
@@ -38,13 +45,44 @@ std::optional<E> enumValue(std::string_view text, const EnumCase<E> (&cases)[N])
   return std::nullopt;
 }
 
-// Reads a JSON string naming a case; another type or text fails.
+// Reads a JSON string naming a case. Another type fails with "expected a
+// string, found number", other text with "unknown value \"text\""; given a
+// `description` ("an item kind") both say "expected an item kind, found ...".
 template <class E, size_t N>
-Outcome<E> decodeEnum(const Tree& value, const EnumCase<E> (&cases)[N]) {
-  if (!value.is_string()) return detail::typeMismatch("a string", value);
-  const std::string& text = value.get_ref<const std::string&>();
-  if (std::optional<E> e = enumValue(text, cases)) return *e;
-  return Error{"", "unknown value \"" + text + "\""};
+Outcome<E> decodeEnum(View value, const EnumCase<E> (&cases)[N], const char* description = nullptr) {
+  const std::optional<std::string_view> text = value.asString();
+  if (!text) return detail::typeMismatch(description ? description : "a string", value);
+  if (std::optional<E> e = enumValue(*text, cases)) return *e;
+  if (description) {
+    return Error{"", std::string("expected ") + description + ", found \"" + std::string(*text) + "\""};
+  }
+  return Error{"", "unknown value \"" + std::string(*text) + "\""};
 }
+
+namespace detail {
+template <class E>
+constexpr const char* enumDescription() {
+  if constexpr (requires { Codec<E>::description; }) {
+    return Codec<E>::description;
+  } else {
+    return nullptr;
+  }
+}
+}  // namespace detail
+
+// The codec of an enumeration from Codec<E>::cases; Codec<E>::description,
+// when given, words the errors (see decodeEnum).
+template <class E>
+struct EnumCodec {
+  static Value encode(E value, const EncodeOptions&) {
+    return Value(enumName(value, Codec<E>::cases));
+  }
+  static bool write(Writer& writer, E value) {
+    return writer.string(enumName(value, Codec<E>::cases));
+  }
+  static Outcome<E> decode(View value, const DecodeOptions&) {
+    return decodeEnum(value, Codec<E>::cases, detail::enumDescription<E>());
+  }
+};
 
 }  // namespace tracemark::Json

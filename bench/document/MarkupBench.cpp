@@ -5,6 +5,7 @@
 
 #include "TracemarkCore/document/Markup.h"
 #include "bench/BenchDocuments.h"
+#include "tests/platform/JsonOracle.h"
 
 namespace tracemark {
 namespace {
@@ -14,13 +15,13 @@ namespace {
 struct Fixture {
   Markup markup = BenchDocuments::document(5000, 50);
   std::string bytes;
-  Json::Tree tree;
+  JsonOracle::Tree tree;
 
   Fixture() {
     Outcome<std::string> encoded = Markup::encodeDocument(markup, Json::EncodeOptions{});
     if (!encoded.ok()) std::abort();
     bytes = std::move(encoded).value();
-    tree = Json::Tree::parse(bytes);
+    tree = JsonOracle::Tree::parse(bytes);
   }
 };
 
@@ -42,7 +43,7 @@ BENCHMARK(BM_MarkupDecode)->Unit(benchmark::kMillisecond);
 void BM_JsonParseBaseline(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    Json::Tree tree = Json::Tree::parse(f.bytes);
+    JsonOracle::Tree tree = JsonOracle::Tree::parse(f.bytes);
     benchmark::DoNotOptimize(tree);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));

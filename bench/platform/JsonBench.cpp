@@ -3,11 +3,12 @@
 #include <string>
 
 #include "TracemarkCore/platform/Json.h"
+#include "tests/platform/JsonOracle.h"
 
 namespace tracemark {
 namespace {
 
-using Json::Tree;
+using Tree = JsonOracle::Tree;
 
 // A document shaped like the stored markup: thousands of small objects with
 // numbers, rectangles, identifiers and texts (some non-ASCII, some with "/").
@@ -50,7 +51,7 @@ void BM_JsonTreeParseNlohmann(benchmark::State& state) {
 BENCHMARK(BM_JsonTreeParseNlohmann);
 
 void BM_JsonTreeWriteSorted(benchmark::State& state) {
-  const Tree tree = Tree::parse(document());
+  const Json::Value tree = *Json::parse(document());
   Json::EncodeOptions options;
   options.sortedKeys = true;
   for (auto _ : state) benchmark::DoNotOptimize(Json::write(tree, options));
@@ -58,7 +59,7 @@ void BM_JsonTreeWriteSorted(benchmark::State& state) {
 BENCHMARK(BM_JsonTreeWriteSorted);
 
 void BM_JsonTreeWritePretty(benchmark::State& state) {
-  const Tree tree = Tree::parse(document());
+  const Json::Value tree = *Json::parse(document());
   Json::EncodeOptions options;
   options.pretty = true;
   for (auto _ : state) benchmark::DoNotOptimize(Json::write(tree, options));

@@ -12,25 +12,9 @@ namespace {
 
 using tracemark::Json::Tree;
 
-// Equal values, with object members compared by key whatever their order.
-bool sameValue(const Tree& a, const Tree& b) {
-  if (a.is_object() && b.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (const auto& [key, value] : a.items()) {
-      auto other = b.find(key);
-      if (other == b.end() || !sameValue(value, *other)) return false;
-    }
-    return true;
-  }
-  if (a.is_array() && b.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (!sameValue(a[i], b[i])) return false;
-    }
-    return true;
-  }
-  return a == b;
-}
+// Equal values; Value's own equality compares object members by key whatever
+// their order.
+bool sameValue(const Tree& a, const Tree& b) { return a == b; }
 
 }  // namespace
 

@@ -8,11 +8,13 @@
 
 #include "TracemarkCore/document/Markup.h"
 #include "bench/BenchDocuments.h"
+#include "tests/platform/JsonOracle.h"
 
 namespace tracemark {
 namespace {
 
-using Tree = Json::Tree;
+// Documents are built and inspected as the old reader's trees.
+using Tree = JsonOracle::Tree;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -44,7 +46,7 @@ Tree documentJson(std::vector<Tree> items) {
 }
 
 Outcome<Markup> decode(const Tree& doc, const Json::DecodeOptions& options = {}) {
-  Outcome<std::string> text = Json::write(doc, Json::EncodeOptions{});
+  Outcome<std::string> text = Json::write(JsonOracle::toValue(doc), Json::EncodeOptions{});
   if (!text.ok()) return text.error();
   return Markup::decodeDocument(*text, options);
 }
@@ -371,7 +373,7 @@ TEST(MarkupTest, WritesTheRequiredKeysInFieldOrder) {
 }
 
 TEST(MarkupTest, WritesEveryFieldInFieldOrder) {
-  const Tree written = Json::toTree(fullItem(), Json::EncodeOptions{});
+  const Tree written = JsonOracle::fromValue(Json::toTree(fullItem(), Json::EncodeOptions{}));
   std::vector<std::string> keys;
   for (const auto& [key, value] : written.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{
@@ -385,9 +387,9 @@ TEST(MarkupTest, WritesEveryFieldInFieldOrder) {
 
 TEST(MarkupTest, WritesZOnlyWhenPresent) {
   Shot shot = Shot::init(uuid(kShotId), {0, 0}, {10, 10}, Rect(0, 0, 10, 10));
-  EXPECT_FALSE(Json::toTree(shot, Json::EncodeOptions{}).contains("z"));
+  EXPECT_FALSE(JsonOracle::fromValue(Json::toTree(shot, Json::EncodeOptions{})).contains("z"));
   shot.z = 0;
-  EXPECT_EQ(Json::toTree(shot, Json::EncodeOptions{})["z"], 0);
+  EXPECT_EQ(JsonOracle::fromValue(Json::toTree(shot, Json::EncodeOptions{}))["z"], 0);
 }
 
 TEST(MarkupTest, NonFiniteNumbersFollowTheCallersEncoder) {

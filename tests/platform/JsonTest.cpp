@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Json.h"
+#include "tests/platform/JsonOracle.h"
 
 namespace tracemark {
 namespace {
@@ -20,7 +21,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Trees for the writer come from nlohmann's own parser, so that a fault in
 // ours cannot hide one in the writer.
-Tree tree(std::string_view text) { return Tree::parse(text); }
+Tree tree(std::string_view text) { return JsonOracle::toValue(JsonOracle::Tree::parse(text)); }
 
 Json::EncodeOptions encodeOptions(bool pretty, bool sorted, bool escapeSlashes) {
   Json::EncodeOptions options;
@@ -144,7 +145,7 @@ TEST(JsonWriteTest, InvalidUtf8IsAnErrorNamingThePlace) {
     EXPECT_EQ(value.error().path, "[1]") << c.name;
     EXPECT_EQ(value.error().message, "invalid UTF-8 in string") << c.name;
     Tree object = Tree::object();
-    object["x"] = Tree::object({{c.bytes, 1}});
+    object.set("x", Tree::object({{c.bytes, 1}}));
     Outcome<std::string> key = Json::write(object, encodeOptions(false, true, true));
     ASSERT_FALSE(key.ok()) << c.name;
     EXPECT_EQ(key.error().path, "x") << c.name;
@@ -215,15 +216,15 @@ TEST(JsonParseTest, KeepsValueKindsKeyOrderAndTheLaterOfRepeatedKeys) {
       R"({"z":1,"a":-1,"big":18446744073709551615,"f":1.0,"b":true,"z":"later","s":"\ud83d\ude00\u00e9"})");
   ASSERT_TRUE(doc.ok());
   std::vector<std::string> keys;
-  for (const auto& [key, value] : doc->items()) keys.push_back(key);
+  for (const auto& [key, value] : *doc->asObject()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "big", "f", "b", "s"}));
-  EXPECT_EQ((*doc)["z"], "later");
-  EXPECT_TRUE((*doc)["a"].is_number_integer());
-  EXPECT_TRUE((*doc)["big"].is_number_unsigned());
-  EXPECT_TRUE((*doc)["f"].is_number_float());
-  EXPECT_TRUE((*doc)["b"].is_boolean());
+  EXPECT_EQ(*doc->find("z"), Tree("later"));
+  EXPECT_EQ(doc->find("a")->kind(), Tree::Kind::integer);
+  EXPECT_EQ(doc->find("big")->kind(), Tree::Kind::unsignedInteger);
+  EXPECT_EQ(doc->find("f")->kind(), Tree::Kind::floating);
+  EXPECT_EQ(doc->find("b")->kind(), Tree::Kind::boolean);
   // A paired surrogate escape becomes one four-byte scalar.
-  EXPECT_EQ((*doc)["s"], "\xF0\x9F\x98\x80\xC3\xA9");
+  EXPECT_EQ(*doc->find("s"), Tree("\xF0\x9F\x98\x80\xC3\xA9"));
 }
 
 TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {
@@ -612,7 +613,7 @@ TEST(JsonWriteTest, DirectTextMatchesTheWrittenTree) {
   Tree nested = Tree::array();
   for (int i = 0; i < 600; ++i) nested = Tree::array({std::move(nested)});
 
-  Tree tree = Tree::parse(R"({"b":[1,2.5,{"y":null,"x":"\u00e9/"}],"a":{},"":[]})");
+  const Tree parsed = tree(R"({"b":[1,2.5,{"y":null,"x":"\u00e9/"}],"a":{},"":[]})");
   const Case cases[] = {
       both("record with every field", full),
       both("record with no optional field", Mark{}),
@@ -626,7 +627,7 @@ TEST(JsonWriteTest, DirectTextMatchesTheWrittenTree) {
       both("largest unsigned", std::numeric_limits<uint64_t>::max()),
       both("small unsigned", uint8_t{7}),
       both("date", Date::fromUnixSeconds(0.5)),
-      both("tree", tree),
+      both("tree", parsed),
       both("tree too deep", nested),
       both("record without the varying key", Varying{}),
       both("record with it", Varying{true}),

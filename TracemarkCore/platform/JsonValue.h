@@ -1,0 +1,181 @@
+// Any JSON value, held in memory: what Json::parse gives, what codecs build
+// for the writer, and what code that works on whole documents (merging two
+// saved states, walking a crash report) reads and edits. Integers, unsigned
+// integers and doubles stay apart; object members keep the order in which
+// they were read or set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tracemark::Json {
+
+class Value {
+ public:
+  // `integer` holds every whole number in the signed 64-bit range (0 and
+  // "-0" included), `unsignedInteger` the larger ones up to 2^64 - 1, and
+  // `floating` every number written with a fraction or an exponent, and whole
+  // numbers beyond both ranges ("1.0" and 1e3 are floating, "1" is not).
+  enum class Kind : uint8_t {
+    null,
+    boolean,
+    integer,
+    unsignedInteger,
+    floating,
+    string,
+    array,
+    object
+  };
+
+  using Array = std::vector<Value>;
+  using Member = std::pair<std::string, Value>;
+  // Keys are unique: every way in (parsing, set(), the constructors) keeps a
+  // repeated key once, with the later value at the place of the first.
+  using Object = std::vector<Member>;
+
+  Value() noexcept = default;  // null
+  Value(std::nullptr_t) noexcept {}
+  Value(bool v) noexcept : data_(v) {}
+  // Signed types give `integer`, unsigned ones `unsignedInteger`.
+  template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
+                                          !std::is_same_v<I, char>,
+                                      int> = 0>
+  Value(I v) noexcept {
+    if constexpr (std::is_signed_v<I>) {
+      data_ = static_cast<int64_t>(v);
+    } else {
+      data_ = static_cast<uint64_t>(v);
+    }
+  }
+  Value(double v) noexcept : data_(v) {}
+  Value(std::string v) : data_(std::move(v)) {}
+  Value(std::string_view v) : data_(std::string(v)) {}
+  Value(const char* v) : data_(std::string(v)) {}
+  Value(Array elements) : data_(std::move(elements)) {}
+  // A key given twice keeps the later value at the place of the first.
+  Value(Object members);
+
+  static Value array(std::initializer_list<Value> elements = {}) { return Value(Array(elements)); }
+  static Value object(std::initializer_list<Member> members = {}) {
+    return Value(Object(members));
+  }
+
+  Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
+  bool isNull() const noexcept { return kind() == Kind::null; }
+  bool isBool() const noexcept { return kind() == Kind::boolean; }
+  // Any of the three number kinds.
+  bool isNumber() const noexcept {
+    return kind() == Kind::integer || kind() == Kind::unsignedInteger || kind() == Kind::floating;
+  }
+  bool isString() const noexcept { return kind() == Kind::string; }
+  bool isArray() const noexcept { return kind() == Kind::array; }
+  bool isObject() const noexcept { return kind() == Kind::object; }
+
+  // The boolean; absent for every other kind (numbers never read as booleans).
+  [[nodiscard]] std::optional<bool> asBool() const noexcept;
+  // The number when it equals a signed 64-bit integer exactly, whatever its
+  // kind (2.0 gives 2); absent for fractions, values out of range, NaN and
+  // every non-number.
+  [[nodiscard]] std::optional<int64_t> asInt64() const noexcept;
+  // As asInt64(), for the unsigned 64-bit range (-0.0 gives 0).
+  [[nodiscard]] std::optional<uint64_t> asUInt64() const noexcept;
+  // Any number as a double (integers beyond 2^53 round to the nearest);
+  // absent for non-numbers.
+  [[nodiscard]] std::optional<double> asDouble() const noexcept;
+  // The text, array or members; nullptr for every other kind.
+  [[nodiscard]] const std::string* asString() const noexcept {
+    return std::get_if<std::string>(&data_);
+  }
+  [[nodiscard]] const Array* asArray() const noexcept { return std::get_if<Array>(&data_); }
+  [[nodiscard]] Array* asArray() noexcept { return std::get_if<Array>(&data_); }
+  [[nodiscard]] const Object* asObject() const noexcept { return std::get_if<Object>(&data_); }
+  [[nodiscard]] Object* asObject() noexcept { return std::get_if<Object>(&data_); }
+
+  // The member under `key` (null included); nullptr when missing or when this
+  // is not an object. Linear in the number of members.
+  [[nodiscard]] const Value* find(std::string_view key) const noexcept;
+  [[nodiscard]] Value* find(std::string_view key) noexcept;
+  bool contains(std::string_view key) const noexcept { return find(key) != nullptr; }
+  // Element `index` of an array; nullptr past the end or when not an array.
+  [[nodiscard]] const Value* at(size_t index) const noexcept;
+  [[nodiscard]] Value* at(size_t index) noexcept;
+  // Elements of an array or members of an object; 0 for every other kind.
+  size_t size() const noexcept;
+
+  // Sets `key` to `value`, in place when the key is present, else appended
+  // last; returns the stored value. A value that is not an object becomes an
+  // empty object first.
+  Value& set(std::string_view key, Value value);
+  // Removes `key`; false when it was not there (or this is not an object).
+  bool erase(std::string_view key);
+  // Appends an element and returns it. A value that is not an array becomes
+  // an empty array first.
+  Value& push(Value element);
+
+  // Same JSON value: numbers by their exact value whatever their kind (1
+  // equals 1.0 and 1u; NaN equals nothing), strings byte for byte, arrays
+  // element by element, objects by the same keys with equal values in any
+  // order; true never equals 1.
+  friend bool operator==(const Value& a, const Value& b) noexcept;
+
+ private:
+  // Alternatives in the order of Kind.
+  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object>
+      data_;
+};
+
+namespace detail {
+
+// Folds repeated keys of `members` (pairs of a key and a value) into one
+// each, the later value at the place of the first, keeping the order
+// otherwise; linear on average, so hostile input cannot make it quadratic.
+template <class Members>
+void foldRepeatedKeys(Members& members) {
+  // Up to this size a plain scan beats hashing.
+  constexpr size_t kScanLimit = 16;
+  if (members.size() < 2) return;
+  size_t kept = 0;
+  if (members.size() <= kScanLimit) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      size_t j = 0;
+      while (j < kept && members[j].first != members[i].first) ++j;
+      if (j < kept) {
+        members[j].second = std::move(members[i].second);
+      } else {
+        if (kept != i) members[kept] = std::move(members[i]);
+        ++kept;
+      }
+    }
+  } else {
+    // The positions of the members kept so far, hashed by their keys; kept
+    // members never move again.
+    const auto keyAt = [&members](size_t i) { return std::string_view(members[i].first); };
+    const auto hash = [&](size_t i) { return std::hash<std::string_view>{}(keyAt(i)); };
+    const auto same = [&](size_t a, size_t b) { return keyAt(a) == keyAt(b); };
+    std::unordered_set<size_t, decltype(hash), decltype(same)> places(members.size(), hash, same);
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (kept != i) members[kept] = std::move(members[i]);
+      const auto [place, inserted] = places.insert(kept);
+      if (inserted) {
+        ++kept;
+      } else {
+        members[*place].second = std::move(members[kept].second);
+      }
+    }
+  }
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+}
+
+}  // namespace detail
+
+}  // namespace tracemark::Json
