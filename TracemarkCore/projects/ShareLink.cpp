@@ -23,9 +23,9 @@ uint64_t next64(ShareLink::RandomSource source) {
   return r;
 }
 
-// An index uniform in 0...n-1 (n > 0): the upper half of r × n, with the
-// products whose lower half falls below 2^64 mod n drawn again, since those
-// would favour the lower indices.
+// An index uniform in 0...n-1 (n > 0): the upper half of r × n. Products
+// whose lower half falls below 2^64 mod n are drawn again: keeping them would
+// give some indices one more r than the others.
 size_t uniformIndex(uint64_t n, ShareLink::RandomSource source) {
   const uint64_t bound = (0 - n) % n;  // 2^64 mod n
   Product product = static_cast<Product>(next64(source)) * n;
@@ -34,8 +34,6 @@ size_t uniformIndex(uint64_t n, ShareLink::RandomSource source) {
   }
   return static_cast<size_t>(product >> 64);
 }
-
-void systemRandom(void* data, size_t size) { SecureRandom::fill(data, size); }
 
 }  // namespace
 
@@ -47,7 +45,7 @@ std::string ShareLink::randomString(size_t count, std::string_view alphabet, Ran
   return out;
 }
 
-ShareLink ShareLink::make(bool on) { return make(on, systemRandom); }
+ShareLink ShareLink::make(bool on) { return make(on, SecureRandom::fill); }
 
 ShareLink ShareLink::make(bool on, RandomSource source) {
   ShareLink link;
