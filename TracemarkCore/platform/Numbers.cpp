@@ -103,7 +103,12 @@ std::optional<int64_t> parseInteger(std::string_view text) {
   return value;
 }
 
-std::optional<double> parseCDouble(std::string_view text) {
+namespace {
+
+// strtod_l in the C locale over the whole of `text`; `outOfRange` tells
+// whether it set ERANGE.
+std::optional<double> readCDouble(std::string_view text, bool& outOfRange) {
+  outOfRange = false;
   if (text.empty()) return std::nullopt;
   const char first = text.front();
   if (first == ' ' || (first >= '\t' && first <= '\r')) return std::nullopt;
@@ -111,7 +116,22 @@ std::optional<double> parseCDouble(std::string_view text) {
   char* end = nullptr;
   errno = 0;
   const double value = strtod_l(copy.c_str(), &end, cLocale());
+  outOfRange = errno == ERANGE;
   if (end != copy.c_str() + copy.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<double> parseCDouble(std::string_view text) {
+  bool outOfRange;
+  return readCDouble(text, outOfRange);
+}
+
+std::optional<double> parseCDoubleInRange(std::string_view text) {
+  bool outOfRange;
+  std::optional<double> value = readCDouble(text, outOfRange);
+  if (outOfRange) return std::nullopt;
   return value;
 }
 

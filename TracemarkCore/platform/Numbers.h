@@ -50,4 +50,9 @@ std::optional<int64_t> parseInteger(std::string_view text);
 // +-infinity, as strtod gives it. Absent for empty or partly read text.
 std::optional<double> parseCDouble(std::string_view text);
 
+// parseCDouble, but absent also when strtod reports the value out of the
+// double range: overflow, and underflow to zero or a subnormal ("1e-400").
+// Infinity and NaN written as words still read.
+std::optional<double> parseCDoubleInRange(std::string_view text);
+
 }  // namespace tracemark::Numbers

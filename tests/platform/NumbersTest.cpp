@@ -93,5 +93,25 @@ TEST(NumbersTest, CDoubleReadsTheWholeTextInTheCLocale) {
   EXPECT_TRUE(std::isnan(*nan));
 }
 
+TEST(NumbersTest, CDoubleInRangeRefusesWhatStrtodReportsOutOfRange) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"1.5", 1.5},
+      {"1e308", 1e308},
+      {"inf", kInf},  // written as a word, not an overflow
+      {"1e999", std::nullopt},
+      {"-1e999", std::nullopt},
+      {"1e-400", std::nullopt},                              // underflows to zero
+      {"1e-310", std::nullopt},                              // underflows to a subnormal
+      {"2.2250738585072014e-308", 2.2250738585072014e-308},  // the smallest normal
+      {"0", 0},
+      {" 1", std::nullopt},
+      {"1x", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Numbers::parseCDoubleInRange(c.text), c.value) << c.text;
+}
+
 }  // namespace
 }  // namespace tracemark
