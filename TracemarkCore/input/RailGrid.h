@@ -53,8 +53,9 @@ double maxWidth(double windowWidth);
 // The columns that fit: the thumbnail width clamped and rounded (96 at or
 // below 96), the rail at least one thumbnail plus insets and kept within
 // 148...window − 520, then floor((inner + 18) ÷ (min(inner, thumb) + 18) +
-// 0.000001). At least 1. A count beyond the int64 range (an infinite or
-// enormous width) saturates at its maximum; NaN anywhere gives 1.
+// 0.000001). At least 1. A count beyond the int64 range (infinite or
+// enormous widths) saturates at its maximum, and one that is not a number
+// (a NaN thumbnail width) gives 1.
 int64_t columns(double railWidth, double thumb, double windowWidth);
 
 // One frame per height, in order: rows of `columns` (at least 1) from y = 16,
