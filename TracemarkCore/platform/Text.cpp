@@ -472,6 +472,15 @@ std::string graphemePrefix(std::string_view text, size_t count) {
   return std::string(text.substr(0, bounds[std::min(count, bounds.size() - 1)]));
 }
 
+std::string_view lastGrapheme(std::string_view text) {
+  size_t start = text.size();
+  walkBoundaries(text, Direction::backward, [&](size_t b) {
+    start = b;
+    return b == text.size();
+  });
+  return text.substr(start);
+}
+
 std::vector<std::string> graphemes(std::string_view text) {
   const std::vector<size_t> bounds = graphemeBoundaries(text);
   std::vector<std::string> out;

@@ -58,6 +58,10 @@ std::string graphemePrefix(std::string_view text, size_t count);
 // The clusters of `text` as separate strings.
 std::vector<std::string> graphemes(std::string_view text);
 
+// The last cluster of `text` (empty for empty text), found by walking back
+// from the end, so its cost does not grow with the text before it.
+std::string_view lastGrapheme(std::string_view text);
+
 // ---- Canonical equivalence ---------------------------------------------------
 
 // Canonically composed form (NFC) and decomposed form (NFD).

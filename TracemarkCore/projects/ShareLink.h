@@ -12,7 +12,7 @@
 
 #include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/projects/Service.h"
+#include "TracemarkCore/platform/Service.h"
 
 namespace tracemark {
 

@@ -90,6 +90,9 @@ TEST(TextTest, GraphemeClusters) {
   for (const Case& c : cases) {
     EXPECT_EQ(Text::graphemeBoundaries(c.text), c.boundaries) << c.name;
     EXPECT_EQ(Text::graphemeCount(c.text), c.boundaries.size() - 1) << c.name;
+    // Walking back from the end finds the same last cluster.
+    const size_t last = c.boundaries.size() > 1 ? c.boundaries[c.boundaries.size() - 2] : 0;
+    EXPECT_EQ(Text::lastGrapheme(c.text), c.text.substr(last)) << c.name;
   }
   EXPECT_EQ(Text::graphemePrefix("a\r\nb", 2), "a\r\n");
   EXPECT_EQ(Text::graphemePrefix("e\u0301x", 1), "e\u0301");

@@ -1,0 +1,40 @@
+#include "TracemarkCore/input/SidebarWidth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "TracemarkCore/platform/Numbers.h"
+
+namespace tracemark::SidebarWidth {
+namespace {
+
+constexpr double kCanvasMin = 520;
+// With the default width and the canvas, the least window that shows a
+// sidebar: 228 + 184 + 520 = 932.
+constexpr double kWindowSlack = 184;
+constexpr double kCollapseBelow = 144;
+constexpr double kCollapseBelowHigher = 156;
+
+}  // namespace
+
+double clamp(double width) {
+  if (width <= minWidth) return minWidth;
+  return Numbers::roundHalfAway(std::min(width, maxWidth));
+}
+
+double fit(double windowWidth, double currentWidth, double otherWidth) {
+  if (windowWidth - defaultWidth - kWindowSlack < kCanvasMin) return 0;
+  const double room = std::max(std::floor(windowWidth - otherWidth - kCanvasMin), minWidth);
+  return std::min(room, clamp(currentWidth));
+}
+
+bool shouldCollapse(bool higherThreshold, double width) {
+  return width < (higherThreshold ? kCollapseBelowHigher : kCollapseBelow);
+}
+
+Resolved resolve(bool higherThreshold, double dragged, double fallback) {
+  const bool collapsed = shouldCollapse(higherThreshold, dragged);
+  return Resolved{.width = clamp(collapsed ? fallback : dragged), .collapsed = collapsed};
+}
+
+}  // namespace tracemark::SidebarWidth
