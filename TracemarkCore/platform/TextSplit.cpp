@@ -22,18 +22,31 @@ std::vector<size_t> occurrences(std::string_view text, std::string_view separato
   return found;
 }
 
-std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
+namespace {
+
+std::vector<std::string_view> pieces(std::string_view text, std::string_view separator,
+                                     bool keepEmpty) {
+  std::vector<std::string_view> out;
   size_t start = 0;
   const auto keep = [&](size_t end) {
-    if (end > start) pieces.push_back(text.substr(start, end - start));
+    if (keepEmpty || end > start) out.push_back(text.substr(start, end - start));
   };
   for (size_t at : occurrences(text, separator)) {
     keep(at);
     start = at + separator.size();
   }
   keep(text.size());
-  return pieces;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_view separator) {
+  return pieces(text, separator, false);
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  return pieces(text, separator, true);
 }
 
 }  // namespace tracemark::Text

@@ -1,0 +1,26 @@
+// Who the product is, as the library must know it: the sharing service's web
+// host and the identifiers under which the app runs. They change only when the
+// product is renamed or moves, so they live here together, in one place, like
+// settings that ship with the build.
+#pragma once
+
+#include <string_view>
+
+namespace tracemark::ServiceSettings {
+
+// The sharing service's web host: share links live under it, and a "Keep
+// here" answer about the product's own screenshots is remembered under it.
+inline constexpr std::string_view webHost = "mellowcap.app";
+
+// The app's bundle identifier; identifiers of the app's parts (widgets,
+// extensions) begin with it and a ".".
+inline constexpr std::string_view bundleIdentifier = "app.mellowcap.mac";
+
+// The bundle identifier of the app's prototype build.
+inline constexpr std::string_view prototypeBundleIdentifier = "app.mellowcap.prototype";
+
+// The file name of the app's Windows executable, as a capture of a window on
+// a remote or virtual Windows desktop reports it.
+inline constexpr std::string_view windowsExecutable = "mellowcap.exe";
+
+}  // namespace tracemark::ServiceSettings
