@@ -13,13 +13,51 @@ namespace tracemark::ProjectURL {
 
 namespace {
 
-// A character is tested by its first scalar.
+// The characters (grapheme clusters) of `text` as views into it.
+std::vector<std::string_view> charactersOf(std::string_view text) {
+  std::vector<std::string_view> out;
+  out.reserve(text.size());
+  const bool bytesAreCharacters = text.find('\r') == std::string_view::npos &&
+                                  std::all_of(text.begin(), text.end(), [](char c) {
+                                    return static_cast<unsigned char>(c) < 0x80;
+                                  });
+  if (bytesAreCharacters) {
+    for (size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
+    return out;
+  }
+  const std::vector<size_t> bounds = Text::graphemeBoundaries(text);
+  for (size_t k = 1; k < bounds.size(); ++k) {
+    out.push_back(text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]));
+  }
+  return out;
+}
+
+// A character is tested by its first scalar; among ASCII only A-Z and a-z
+// are letters, only 0-9 numbers, and only tab to carriage return and the
+// space white space.
+char32_t firstOf(std::string_view character) {
+  if (!character.empty() && static_cast<unsigned char>(character[0]) < 0x80) return character[0];
+  return Text::firstScalar(character).value_or(0);
+}
+
+bool isAscii(char32_t c) { return c < 0x80; }
+
 bool isLetter(std::string_view character) {
-  return Text::isAlphabetic(Text::firstScalar(character).value_or(0));
+  const char32_t c = firstOf(character);
+  if (isAscii(c)) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return Text::isAlphabetic(c);
 }
 
 bool isNumber(std::string_view character) {
-  return Text::isNumeric(Text::firstScalar(character).value_or(0));
+  const char32_t c = firstOf(character);
+  if (isAscii(c)) return c >= '0' && c <= '9';
+  return Text::isNumeric(c);
+}
+
+bool isWhiteSpace(std::string_view character) {
+  const char32_t c = firstOf(character);
+  if (isAscii(c)) return c == ' ' || (c >= '\t' && c <= '\r');
+  return Text::isWhiteSpace(c);
 }
 
 bool isHttpScheme(std::string_view lowered) { return lowered == "http" || lowered == "https"; }
@@ -36,8 +74,8 @@ bool beginsWithAnyCase(std::string_view text, std::string_view prefix) {
 std::optional<std::string> trimmedAddress(std::string_view text) {
   std::string trimmed = Text::trimBlanksAndLineBreaks(text);
   if (trimmed.empty()) return std::nullopt;
-  for (const std::string& character : Text::graphemes(trimmed)) {
-    if (Text::isWhiteSpace(Text::firstScalar(character).value_or(0))) return std::nullopt;
+  for (std::string_view character : charactersOf(trimmed)) {
+    if (isWhiteSpace(character)) return std::nullopt;
   }
   return trimmed;
 }
@@ -99,16 +137,13 @@ std::string displayText(std::string_view address) {
 bool isPlausibleHost(std::string_view host) {
   const std::vector<std::string_view> labels = Text::split(host, ".");
   if (labels.size() < 2) return false;
-  const std::vector<std::string> last = Text::graphemes(labels.back());
-  if (last.size() < 2 ||
-      !std::all_of(last.begin(), last.end(), [](const std::string& c) { return isLetter(c); })) {
-    return false;
-  }
+  const std::vector<std::string_view> last = charactersOf(labels.back());
+  if (last.size() < 2 || !std::all_of(last.begin(), last.end(), isLetter)) return false;
   for (std::string_view label : labels) {
-    const std::vector<std::string> characters = Text::graphemes(label);
+    const std::vector<std::string_view> characters = charactersOf(label);
     if (characters.empty() || characters.size() > maxLabelLength) return false;
     if (characters.front() == "-" || characters.back() == "-") return false;
-    for (const std::string& c : characters) {
+    for (std::string_view c : characters) {
       if (!isLetter(c) && !isNumber(c) && c != "-") return false;
     }
   }

@@ -67,9 +67,10 @@ bool isWordScalar(char32_t c) {
 size_t commentEnd(std::string_view html, size_t from) {
   if (holdsAt(html, from, ">")) return from + 1;
   if (holdsAt(html, from, "->")) return from + 2;
-  for (size_t at = html.find("--", from); at != npos; at = html.find("--", at + 1)) {
-    if (holdsAt(html, at + 2, ">")) return at + 3;
-    if (holdsAt(html, at + 2, "!>")) return at + 4;
+  // Only a ">" can close it: look at the dashes before each one.
+  for (size_t at = html.find('>', from); at != npos; at = html.find('>', at + 1)) {
+    if (at >= from + 2 && html.substr(at - 2, 2) == "--") return at + 1;
+    if (at >= from + 3 && html.substr(at - 3, 3) == "--!") return at + 1;
   }
   return html.size();
 }
@@ -146,22 +147,12 @@ std::string decodedReferences(std::string_view value) {
   return out;
 }
 
-bool isHttp(std::string_view address) {
-  const std::optional<Url> url = Url::parse(address);
-  return url && (url->scheme == "http" || url->scheme == "https");
-}
-
-int64_t saturatingMinus(int64_t a, int64_t b) {
-  return a < std::numeric_limits<int64_t>::min() + b ? std::numeric_limits<int64_t>::min() : a - b;
-}
-
-}  // namespace
-
-bool operator==(const Candidate& a, const Candidate& b) {
-  return a.url == b.url && a.size == b.size && Text::canonicallyEqual(a.rel, b.rel);
-}
-
-std::optional<std::string> attribute(std::string_view name, std::string_view tag) {
+// Calls visit(name, value) for each attribute of the tag text `tag` that is
+// written with "=" and a value (quoted values without their quotes), in
+// order, until visit returns true. Names are read only where an attribute
+// begins: after the tag's name, white space, a slash or a quoted value.
+template <class Visit>
+void eachAttribute(std::string_view tag, Visit visit) {
   const auto isNameEnd = [&](size_t at) {
     return at >= tag.size() || spaceAt(tag, at) > 0 || tag[at] == '/' || tag[at] == '>';
   };
@@ -180,14 +171,14 @@ std::optional<std::string> attribute(std::string_view name, std::string_view tag
     for (size_t n; at < tag.size() && ((n = spaceAt(tag, at)) > 0 || tag[at] == '/');) {
       at += n > 0 ? n : 1;
     }
-    if (at >= tag.size() || tag[at] == '>') return std::nullopt;
+    if (at >= tag.size() || tag[at] == '>') return;
 
     // The name; a leading "=" belongs to it.
     const size_t nameStart = at;
     do {
       ++at;
     } while (!isNameEnd(at) && tag[at] != '=');
-    const std::string_view attributeName = tag.substr(nameStart, at - nameStart);
+    const std::string_view name = tag.substr(nameStart, at - nameStart);
 
     size_t after = skipSpace(at);
     if (!holdsAt(tag, after, "=")) continue;
@@ -205,11 +196,38 @@ std::optional<std::string> attribute(std::string_view name, std::string_view tag
       while (at < tag.size() && spaceAt(tag, at) == 0 && tag[at] != '>') ++at;
       if (at > after) value = tag.substr(after, at - after);
     }
-    if (value && attributeName.size() == name.size() &&
-        holdsAtAnyCase(attributeName, 0, Text::lower(name))) {
-      return decodedReferences(*value);
-    }
+    if (value && visit(name, *value)) return;
   }
+}
+
+// Whether an attribute's name is `lowerName` in any ASCII letter case.
+bool isNamed(std::string_view name, std::string_view lowerName) {
+  return name.size() == lowerName.size() && holdsAtAnyCase(name, 0, lowerName);
+}
+
+bool isHttp(std::string_view address) {
+  const std::optional<Url> url = Url::parse(address);
+  return url && (url->scheme == "http" || url->scheme == "https");
+}
+
+int64_t saturatingMinus(int64_t a, int64_t b) {
+  return a < std::numeric_limits<int64_t>::min() + b ? std::numeric_limits<int64_t>::min() : a - b;
+}
+
+}  // namespace
+
+bool operator==(const Candidate& a, const Candidate& b) {
+  return a.url == b.url && a.size == b.size && Text::canonicallyEqual(a.rel, b.rel);
+}
+
+std::optional<std::string> attribute(std::string_view name, std::string_view tag) {
+  const std::string wanted = Text::lower(name);
+  std::optional<std::string> found;
+  eachAttribute(tag, [&](std::string_view attributeName, std::string_view value) {
+    if (isNamed(attributeName, wanted)) found = decodedReferences(value);
+    return found.has_value();
+  });
+  return found;
 }
 
 int64_t largestSize(const std::optional<std::string>& sizes) {
@@ -258,25 +276,32 @@ std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL) {
   std::vector<Candidate> found;
   eachLinkTag(html, [&](std::string_view tag) {
-    std::optional<std::string> rel = attribute("rel", tag);
-    if (!rel) return;
-    *rel = Text::lower(*rel);
-    const std::vector<std::string_view> pieces = Text::splitNonEmpty(*rel, " ");
+    // The three attributes in one pass over the tag.
+    std::optional<std::string_view> relValue, hrefValue, sizesValue;
+    eachAttribute(tag, [&](std::string_view name, std::string_view value) {
+      for (auto [slot, wanted] : {std::pair{&relValue, "rel"}, std::pair{&hrefValue, "href"},
+                                  std::pair{&sizesValue, "sizes"}}) {
+        if (!*slot && isNamed(name, wanted)) *slot = value;
+      }
+      return relValue && hrefValue && sizesValue;
+    });
+    if (!relValue || !hrefValue) return;
+    std::string rel = Text::lower(decodedReferences(*relValue));
+    const std::vector<std::string_view> pieces = Text::splitNonEmpty(rel, " ");
     if (std::none_of(pieces.begin(), pieces.end(),
                      [](std::string_view piece) { return Text::hasSuffix(piece, "icon"); })) {
       return;
     }
-    if (rel->find("mask") != npos) return;
-    const std::optional<std::string> href = attribute("href", tag);
-    if (!href) return;
+    if (rel.find("mask") != npos) return;
     // An empty reference names the page itself, never its icon.
-    const std::string trimmed = Text::trimBlanks(*href);
+    const std::string trimmed = Text::trimBlanks(decodedReferences(*hrefValue));
     if (trimmed.empty()) return;
     std::optional<std::string> address = Url::resolve(trimmed, pageURL);
     if (!address || !isHttp(*address)) return;
-    found.push_back(Candidate{.url = std::move(*address),
-                              .size = largestSize(attribute("sizes", tag)),
-                              .rel = std::move(*rel)});
+    std::optional<std::string> sizes;
+    if (sizesValue) sizes = decodedReferences(*sizesValue);
+    found.push_back(
+        Candidate{.url = std::move(*address), .size = largestSize(sizes), .rel = std::move(rel)});
   });
 
   if (const std::optional<std::string> root = Url::resolve("/", pageURL)) {
