@@ -29,6 +29,17 @@ std::string_view withoutWww(std::string_view host) {
   return host.rfind("www.", 0) == 0 ? host.substr(4) : host;
 }
 
+// `lines` without those whose rule `drop` picks; lines that are no rule stay.
+template <class Drop>
+std::vector<std::string> withoutRules(const std::vector<std::string>& lines, Drop drop) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    const std::optional<Rule> rule = parseRule(line);
+    if (!rule || !drop(*rule)) out.push_back(line);
+  }
+  return out;
+}
+
 // Removes the entry under `site`, if any (std::map gains a heterogeneous
 // erase only in C++23).
 template <class Map>
@@ -74,23 +85,16 @@ std::vector<Rule> parseRules(const std::vector<std::string>& lines) {
 
 std::vector<std::string> addRule(std::string_view project, std::string_view domain,
                                  const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    const std::optional<Rule> rule = parseRule(line);
-    if (!rule || rule->domain != domain) out.push_back(line);
-  }
+  std::vector<std::string> out =
+      withoutRules(lines, [&](const Rule& rule) { return rule.domain == domain; });
   out.push_back(Text::concat({project, "\t", domain}));
   return out;
 }
 
 std::vector<std::string> removeRule(std::string_view domain, std::string_view project,
                                     const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    const std::optional<Rule> rule = parseRule(line);
-    if (!rule || rule->domain != domain || rule->project != project) out.push_back(line);
-  }
-  return out;
+  return withoutRules(
+      lines, [&](const Rule& rule) { return rule.domain == domain && rule.project == project; });
 }
 
 std::vector<std::string> rulesOfProject(std::string_view project,

@@ -46,24 +46,18 @@ const std::string& adversarialPage() {
   return page;
 }
 
-void BM_SiteIconCandidates(benchmark::State& state) {
-  const std::string& page = ordinaryPage();
+void measure(benchmark::State& state, const std::string& page) {
   for (auto _ : state) {
     std::vector<SiteIcon::Candidate> found = SiteIcon::candidates(page, pageURL);
     benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
+
+void BM_SiteIconCandidates(benchmark::State& state) { measure(state, ordinaryPage()); }
 BENCHMARK(BM_SiteIconCandidates);
 
-void BM_SiteIconAdversarial(benchmark::State& state) {
-  const std::string& page = adversarialPage();
-  for (auto _ : state) {
-    std::vector<SiteIcon::Candidate> found = SiteIcon::candidates(page, pageURL);
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-}
+void BM_SiteIconAdversarial(benchmark::State& state) { measure(state, adversarialPage()); }
 BENCHMARK(BM_SiteIconAdversarial);
 
 }  // namespace
