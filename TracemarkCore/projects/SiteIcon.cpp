@@ -44,8 +44,9 @@ std::optional<char32_t> scalarAt(std::string_view text, size_t at) {
 size_t spaceAt(std::string_view text, size_t at) {
   if (at >= text.size()) return 0;
   const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80)
+  if (lead < 0x80) {
     return (lead == ' ' || lead == '\t' || lead == '\n' || lead == '\f' || lead == '\r') ? 1 : 0;
+  }
   const std::optional<char32_t> c = scalarAt(text, at);
   return c && Text::generalCategory(*c)[0] == 'Z' ? sequenceLength(lead) : 0;
 }
@@ -98,6 +99,30 @@ void eachLinkTag(std::string_view html, Visit visit) {
   }
 }
 
+// The character of a numeric reference's body ("#38", "#x26"); U+FFFD for a
+// number that names no character; absent when the body is not one.
+std::optional<char32_t> numericReference(std::string_view body) {
+  if (body.size() < 2 || body[0] != '#') return std::nullopt;
+  const bool hex = body[1] == 'x' || body[1] == 'X';
+  const std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty()) return std::nullopt;
+  uint32_t n = 0;
+  for (char d : digits) {
+    uint32_t value = 0;
+    if (d >= '0' && d <= '9') {
+      value = static_cast<uint32_t>(d - '0');
+    } else if (hex && ((d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F'))) {
+      value = static_cast<uint32_t>((d | 0x20) - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    // Past the last scalar the value no longer matters; stop it growing.
+    n = std::min<uint32_t>(n * (hex ? 16 : 10) + value, 0x110000);
+  }
+  const bool isScalar = n != 0 && n < 0x110000 && !(n >= 0xD800 && n <= 0xDFFF);
+  return isScalar ? static_cast<char32_t>(n) : char32_t{0xFFFD};
+}
+
 // `value` with its character references decoded: the five named ones of XML
 // and &nbsp;, and decimal and hexadecimal ones (a reference to no character
 // gives U+FFFD). Anything else that begins with "&" stays as it is.
@@ -120,23 +145,7 @@ std::string decodedReferences(std::string_view value) {
     for (const auto& [name, c] : named) {
       if (body == name) decoded = c;
     }
-    if (body.size() >= 2 && body[0] == '#') {
-      const bool hex = body[1] == 'x' || body[1] == 'X';
-      const std::string_view digits = body.substr(hex ? 2 : 1);
-      uint32_t n = 0;
-      bool ok = !digits.empty();
-      for (char d : digits) {
-        const int v = (d >= '0' && d <= '9')          ? d - '0'
-                      : hex && (d >= 'a' && d <= 'f') ? d - 'a' + 10
-                      : hex && (d >= 'A' && d <= 'F') ? d - 'A' + 10
-                                                      : -1;
-        if (v < 0) ok = false;
-        n = std::min<uint32_t>(n * (hex ? 16 : 10) + static_cast<uint32_t>(std::max(v, 0)),
-                               0x110000);
-      }
-      const bool scalar = n != 0 && n < 0x110000 && !(n >= 0xD800 && n <= 0xDFFF);
-      if (ok) decoded = scalar ? static_cast<char32_t>(n) : 0xFFFD;
-    }
+    if (!decoded) decoded = numericReference(body);
     if (!decoded) {
       out += value[i++];
       continue;
