@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Service.h"
+#include "TracemarkCore/platform/ServiceSettings.h"
 
 namespace tracemark::Mellow {
 
@@ -26,7 +26,7 @@ inline constexpr int64_t snoozeDays = 90;
 inline constexpr double tapWindow = 0.8;
 
 // The service's web host, whose pages the app keeps inside itself.
-inline constexpr std::string_view host = Service::webHost;
+inline constexpr std::string_view host = ServiceSettings::webHost;
 
 // The payment provider's checkout domain; its subdomains count too.
 inline constexpr std::string_view checkoutDomain = "stripe.com";

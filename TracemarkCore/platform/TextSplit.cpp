@@ -1,5 +1,7 @@
 #include "TracemarkCore/platform/TextSplit.h"
 
+#include <algorithm>
+
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::Text {
@@ -9,10 +11,19 @@ std::vector<size_t> occurrences(std::string_view text, std::string_view separato
   if (separator.empty()) return found;
   size_t at = text.find(separator);
   if (at == std::string_view::npos) return found;
-  std::vector<bool> boundary(text.size() + 1, false);
-  for (size_t b : graphemeBoundaries(text)) boundary[b] = true;
+  // In ASCII text without a carriage return (the common case of hosts, keys
+  // and entries) every byte is a character of its own.
+  const bool bytesAreCharacters = text.find('\r') == std::string_view::npos &&
+                                  std::all_of(text.begin(), text.end(), [](char c) {
+                                    return static_cast<unsigned char>(c) < 0x80;
+                                  });
+  std::vector<bool> boundary;
+  if (!bytesAreCharacters) {
+    boundary.assign(text.size() + 1, false);
+    for (size_t b : graphemeBoundaries(text)) boundary[b] = true;
+  }
   while (at != std::string_view::npos) {
-    if (boundary[at] && boundary[at + separator.size()]) {
+    if (bytesAreCharacters || (boundary[at] && boundary[at + separator.size()])) {
       found.push_back(at);
       at = text.find(separator, at + separator.size());
     } else {
@@ -22,18 +33,31 @@ std::vector<size_t> occurrences(std::string_view text, std::string_view separato
   return found;
 }
 
-std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
+namespace {
+
+std::vector<std::string_view> pieces(std::string_view text, std::string_view separator,
+                                     bool keepEmpty) {
+  std::vector<std::string_view> out;
   size_t start = 0;
   const auto keep = [&](size_t end) {
-    if (end > start) pieces.push_back(text.substr(start, end - start));
+    if (keepEmpty || end > start) out.push_back(text.substr(start, end - start));
   };
   for (size_t at : occurrences(text, separator)) {
     keep(at);
     start = at + separator.size();
   }
   keep(text.size());
-  return pieces;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_view separator) {
+  return pieces(text, separator, false);
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  return pieces(text, separator, true);
 }
 
 }  // namespace tracemark::Text

@@ -20,4 +20,9 @@ std::vector<size_t> occurrences(std::string_view text, std::string_view separato
 // pieces are views into `text`.
 std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_view separator);
 
+// The pieces of `text` between those occurrences, empty pieces kept: one more
+// piece than occurrences ("a..b" is "a", "", "b"; the empty text is one empty
+// piece). The pieces are views into `text`.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+
 }  // namespace tracemark::Text

@@ -2,6 +2,8 @@
 
 #include <uriparser/Uri.h>
 
+#include "TracemarkCore/platform/Concat.h"
+#include "TracemarkCore/platform/Numbers.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
@@ -20,70 +22,208 @@ std::string_view range(const UriTextRangeA& r) {
   return std::string_view(r.first, static_cast<size_t>(r.afterLast - r.first));
 }
 
-// A parsed reference whose text ranges point into the parsed text; the
-// parser's own allocations go with it.
-class Parsed {
- public:
-  explicit Parsed(std::string_view text) {
-    // An empty reference is valid RFC 3986 but names nothing.
+// A component that the text has (possibly empty), or absent.
+std::optional<std::string_view> present(const UriTextRangeA& r) {
+  if (r.first == nullptr) return std::nullopt;
+  return range(r);
+}
+
+// One text read by uriparser; the members are freed with it. Ranges point
+// into the text, which must outlive it.
+struct ParsedUri {
+  UriUriA uri{};
+  bool ok = false;
+
+  explicit ParsedUri(std::string_view text) {
+    const char* first = text.empty() ? "" : text.data();
     const char* errorAt = nullptr;
-    ok_ = !text.empty() && uriParseSingleUriExA(&uri_, text.data(), text.data() + text.size(),
-                                                &errorAt) == URI_SUCCESS;
+    ok = uriParseSingleUriExA(&uri, first, first + text.size(), &errorAt) == URI_SUCCESS;
   }
-  ~Parsed() {
-    if (ok_) uriFreeUriMembersA(&uri_);
+  ~ParsedUri() {
+    if (ok) uriFreeUriMembersA(&uri);
   }
-  Parsed(const Parsed&) = delete;
-  Parsed& operator=(const Parsed&) = delete;
-
-  bool ok() const { return ok_; }
-  UriUriA& uri() { return uri_; }
-
- private:
-  UriUriA uri_{};
-  bool ok_ = false;
+  ParsedUri(const ParsedUri&) = delete;
+  ParsedUri& operator=(const ParsedUri&) = delete;
 };
 
-// Characters a query item's name or value keeps as they are: the query's
-// allowed characters less "&" and "=", which would split the item.
-bool keptInQuery(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("-._~+/?:@()!$'*,;").find(static_cast<char>(c)) != std::string_view::npos;
+// The path as written: its segments joined by "/", led by "/" when the
+// reference is rooted (an absolute path, or any path after an authority).
+std::string writtenPath(const UriUriA& uri) {
+  if (uri.pathHead == nullptr) return std::string(uri.absolutePath ? "/" : "");
+  std::string raw;
+  const bool rooted = uri.absolutePath || uri.hostText.first != nullptr;
+  for (const UriPathSegmentA* s = uri.pathHead; s != nullptr; s = s->next) {
+    if (rooted || s != uri.pathHead) raw += '/';
+    raw += range(s->text);
+  }
+  return raw;
+}
+
+// The components of a reference as text, the host as it is to be written (an
+// IP literal with its brackets).
+struct Pieces {
+  std::optional<std::string_view> scheme;
+  std::optional<std::string_view> userInfo;
+  std::optional<std::string> host;
+  bool ipLiteral = false;
+  std::optional<std::string_view> port;
+  std::string path;
+  std::optional<std::string_view> query;
+  std::optional<std::string_view> fragment;
+};
+
+Pieces piecesOf(const UriUriA& uri) {
+  Pieces p;
+  p.scheme = present(uri.scheme);
+  if (uri.hostText.first != nullptr) {
+    // uriparser strips the brackets of IPv6 and IPvFuture literals.
+    p.ipLiteral = uri.hostData.ip6 != nullptr || uri.hostData.ipFuture.first != nullptr;
+    p.userInfo = present(uri.userInfo);
+    p.host = p.ipLiteral ? Text::concat({"[", range(uri.hostText), "]"})
+                         : std::string(range(uri.hostText));
+    p.port = present(uri.portText);
+  }
+  p.path = writtenPath(uri);
+  p.query = present(uri.query);
+  p.fragment = present(uri.fragment);
+  return p;
+}
+
+// The pieces as one reference; absent when the text would read back with
+// other components (see UrlParts::composed).
+std::optional<std::string> joined(const Pieces& p) {
+  if (p.host ? !(p.path.empty() || p.path[0] == '/') : p.path.rfind("//", 0) == 0) {
+    return std::nullopt;
+  }
+  std::string out;
+  if (p.scheme) out.append(*p.scheme).append(":");
+  if (p.host) {
+    out += "//";
+    if (p.userInfo) out.append(*p.userInfo).append("@");
+    out += *p.host;
+    if (p.port) out.append(":").append(*p.port);
+  }
+  out += p.path;
+  if (p.query) out.append("?").append(*p.query);
+  if (p.fragment) out.append("#").append(*p.fragment);
+  return out;
+}
+
+// `text` with every byte other than an ASCII letter, a digit or one of
+// `kept` written as "%XX" in upper-case hex.
+std::string percentEncoded(std::string_view text, std::string_view kept) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool alphanumeric =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alphanumeric || kept.find(ch) != std::string_view::npos) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+// A decoded host escaped for writing: bytes outside a registered name's
+// characters (unreserved and sub-delims) become %XX; an IP literal stays.
+std::string escapedHost(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return std::string(host);
+  return percentEncoded(host, "-._~!$&'()*+,;=");
 }
 
 }  // namespace
 
-std::optional<Url> Url::parse(std::string_view text) {
-  Parsed parsed(text);
-  if (!parsed.ok()) return std::nullopt;
-  const UriUriA& uri = parsed.uri();
-  Url url;
-  for (char c : range(uri.scheme)) url.scheme += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+std::optional<UrlParts> UrlParts::parse(std::string_view text) {
+  const ParsedUri parsed(text);
+  if (!parsed.ok) return std::nullopt;
+  Pieces p = piecesOf(parsed.uri);
+  UrlParts parts;
+  if (p.scheme) parts.scheme = std::string(*p.scheme);
+  if (p.userInfo) {
+    const size_t colon = p.userInfo->find(':');
+    parts.user = std::string(p.userInfo->substr(0, colon));
+    if (colon != std::string_view::npos)
+      parts.password = std::string(p.userInfo->substr(colon + 1));
+  }
+  if (p.host) {
+    parts.host = p.ipLiteral ? std::move(*p.host) : percentDecoded(std::move(*p.host));
+    if (!Text::isValidUtf8(*parts.host)) return std::nullopt;
+  }
+  if (p.port && !p.port->empty()) {
+    const std::optional<int64_t> port = Numbers::parseInteger(*p.port);
+    if (!port || *port > 65535) return std::nullopt;
+    parts.port = static_cast<uint16_t>(*port);
+  }
+  parts.path = std::move(p.path);
+  if (p.query) parts.query = std::string(*p.query);
+  if (p.fragment) parts.fragment = std::string(*p.fragment);
+  return parts;
+}
 
-  std::string raw;
-  if (uri.pathHead == nullptr) {
-    if (uri.absolutePath) raw = "/";
-  } else {
-    const bool rooted = uri.absolutePath || uri.hostText.first != nullptr;
-    for (const UriPathSegmentA* s = uri.pathHead; s != nullptr; s = s->next) {
-      if (rooted || s != uri.pathHead) raw += '/';
-      raw += range(s->text);
+std::optional<std::string> UrlParts::composed() const {
+  Pieces p;
+  p.scheme = scheme;
+  std::string info;
+  std::string portText;
+  if (host) {
+    if (user) {
+      info = password ? Text::concat({*user, ":", *password}) : *user;
+      p.userInfo = info;
+    }
+    p.host = escapedHost(*host);
+    if (port) {
+      portText = std::to_string(*port);
+      p.port = portText;
     }
   }
+  p.path = path;
+  p.query = query;
+  p.fragment = fragment;
+  return joined(p);
+}
 
-  url.path = percentDecoded(raw);
+std::optional<Url> Url::parse(std::string_view text) {
+  // An empty reference is valid RFC 3986 but names nothing.
+  if (text.empty()) return std::nullopt;
+  const ParsedUri parsed(text);
+  if (!parsed.ok) return std::nullopt;
+  Url url;
+  for (char c : range(parsed.uri.scheme)) {
+    url.scheme += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  url.path = percentDecoded(writtenPath(parsed.uri));
   if (url.path.size() > 1 && url.path.back() == '/') url.path.pop_back();
   if (!Text::isValidUtf8(url.path)) url.path.clear();
 
-  std::string host = percentDecoded(std::string(range(uri.hostText)));
+  std::string host = percentDecoded(std::string(range(parsed.uri.hostText)));
   if (!host.empty() && Text::isValidUtf8(host)) url.host = std::move(host);
   return url;
 }
 
+std::optional<std::string> Url::resolve(std::string_view reference, std::string_view base) {
+  const ParsedUri ref(reference);
+  const ParsedUri abs(base);
+  if (!ref.ok || !abs.ok || abs.uri.scheme.first == nullptr) return std::nullopt;
+  UriUriA out;
+  if (uriAddBaseUriExA(&out, &ref.uri, &abs.uri, URI_RESOLVE_STRICTLY) != URI_SUCCESS) {
+    return std::nullopt;
+  }
+  std::optional<std::string> text = joined(piecesOf(out));
+  uriFreeUriMembersA(&out);
+  return text;
+}
+
 std::optional<std::string> Url::withQuery(std::string_view text,
                                           const std::vector<QueryItem>& items) {
-  Parsed parsed(text);
-  if (!parsed.ok()) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  ParsedUri parsed(text);
+  if (!parsed.ok) return std::nullopt;
   std::string query;
   for (const QueryItem& item : items) {
     if (!query.empty()) query += '&';
@@ -91,7 +231,7 @@ std::optional<std::string> Url::withQuery(std::string_view text,
     query += '=';
     query += queryEncoded(item.value);
   }
-  UriUriA& uri = parsed.uri();
+  UriUriA& uri = parsed.uri;
   const UriTextRangeA original = uri.query;
   uri.query.first = items.empty() ? nullptr : query.data();
   uri.query.afterLast = items.empty() ? nullptr : query.data() + query.size();
@@ -111,20 +251,8 @@ std::optional<std::string> Url::withQuery(std::string_view text,
 }
 
 std::string Url::queryEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (keptInQuery(c)) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
+  // The query's own characters less "&" and "=", which would split the item.
+  return percentEncoded(text, "-._~+/?:@()!$'*,;");
 }
 
 }  // namespace tracemark

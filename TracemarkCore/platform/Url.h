@@ -1,16 +1,47 @@
 // Addresses read as RFC 3986 URI references (through uriparser), with the
 // parts the rules ask about in the form the platform's URL type gives them:
 // the scheme in lower case, the host, and the path with its percent-escapes
-// decoded and no trailing "/"; and references rebuilt with new query items,
-// encoded as the platform's URL components encode them.
+// decoded and no trailing "/". UrlParts keeps every component apart, absent
+// from empty, for the rules that rebuild an address; Url::resolve reads a
+// reference against a base address, and Url::withQuery rebuilds one with new
+// query items, encoded as the platform's URL components encode them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tracemark {
+
+// The components of a URI reference as RFC 3986 names them. A component the
+// text does not have is absent; one written empty ("http://host?") is present
+// and empty. Only the host has its percent-escapes decoded.
+struct UrlParts {
+  std::optional<std::string> scheme;    // as written
+  std::optional<std::string> user;      // as written
+  std::optional<std::string> password;  // as written; absent without ":" in the user info
+  std::optional<std::string> host;      // decoded; an IP literal keeps its brackets; "" in
+                                        // "http:///x"
+  std::optional<uint16_t> port;         // absent when not written or written empty ("host:/")
+  std::string path;                     // as written; may be empty
+  std::optional<std::string> query;     // without its "?"
+  std::optional<std::string> fragment;  // without its "#"
+
+  // Absent when `text` is not a URI reference (a space, a character outside
+  // ASCII, a stray "%", ...), when its port is above 65535, or when its host's
+  // escapes decode to ill-formed UTF-8. The empty text is a reference with an
+  // empty path.
+  static std::optional<UrlParts> parse(std::string_view text);
+
+  // scheme ":", then "//" user ":" password "@" host ":" port when a host is
+  // present, the path, "?" query and "#" fragment, each part only when present;
+  // the host is escaped again where RFC 3986 needs it. Absent when a host is
+  // present and the path is neither empty nor begins with "/", or when there is
+  // no host and the path begins with "//": neither would read back the same.
+  std::optional<std::string> composed() const;
+};
 
 struct Url {
   std::string scheme;               // lower case; empty for a relative reference
@@ -39,6 +70,14 @@ struct Url {
   // "-._~" and "+/?:@()!$'*,;" stay; every other byte, "&", "=", "%", "#"
   // and the space among them, becomes "%XX" in upper-case hex.
   static std::string queryEncoded(std::string_view text);
+
+  // The address `reference` names when read against the absolute address
+  // `base` (RFC 3986 section 5, dot segments removed: "../i.png" against
+  // "https://h/a/b" is "https://h/i.png"); a reference with a scheme of its own
+  // comes back as written, and the empty reference gives `base` without its
+  // fragment. Absent when either text is not a URI reference or `base` has no
+  // scheme.
+  static std::optional<std::string> resolve(std::string_view reference, std::string_view base);
 
   bool isFileUrl() const { return scheme == "file"; }
 };

@@ -12,7 +12,7 @@
 
 #include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/Service.h"
+#include "TracemarkCore/platform/ServiceSettings.h"
 
 namespace tracemark {
 
@@ -25,7 +25,7 @@ struct ShareLink {
   // unless a test injects its own.
   using RandomSource = FunctionRef<void(void*, size_t)>;
 
-  static constexpr std::string_view host = Service::webHost;
+  static constexpr std::string_view host = ServiceSettings::webHost;
   static constexpr size_t idLength = 14;
   static constexpr size_t keyLength = 43;
   // Published for the app; no rule here reads it.

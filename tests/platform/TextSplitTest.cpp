@@ -40,5 +40,19 @@ TEST(TextSplitTest, SplitsOnlyOnCharacterBoundaries) {
   }
 }
 
+TEST(TextSplitTest, SplitKeepsEmptyPieces) {
+  struct Case {
+    std::string text;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"a..b", {"a", "", "b"}},
+      {".a.", {"", "a", ""}},
+      {"", {""}},
+      {"ab", {"ab"}},
+      {"a.\u0301b.c", {"a.\u0301b", "c"}},  // the dot belongs to the accented character
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text::split(c.text, "."), c.pieces) << c.text;
+}
+
 }  // namespace
 }  // namespace tracemark
