@@ -160,13 +160,16 @@ void walkWellFormed(std::string_view text, Direction direction, Visit& visit) {
 // Calls visit(offset) for each grapheme boundary of `text`, from 0 upwards or
 // from text.size() downwards, until it returns false. The iterator is this
 // thread's, so `visit` must not segment text itself.
+// True when byte `i` of ASCII text falls inside a CR LF, the one ASCII
+// cluster of two scalars: every other offset is a cluster boundary.
+bool insideCrLf(std::string_view text, size_t i) {
+  return i > 0 && i < text.size() && text[i - 1] == '\r' && text[i] == '\n';
+}
+
 template <class Visit>
 void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
   if (isAscii(text)) {
-    // Every ASCII scalar is its own cluster, except that CR LF is one.
-    const auto crlfAt = [&](size_t i) {
-      return i > 0 && i < text.size() && text[i - 1] == '\r' && text[i] == '\n';
-    };
+    const auto crlfAt = [&](size_t i) { return insideCrLf(text, i); };
     if (direction == Direction::forward) {
       for (size_t i = 0; i <= text.size(); ++i) {
         if (!crlfAt(i) && !visit(i)) return;
@@ -561,6 +564,41 @@ bool hasSuffix(std::string_view text, std::string_view affix) {
   return found;
 }
 
+bool contains(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return true;
+  if (isAscii(text) && isAscii(needle)) {
+    for (size_t at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + 1)) {
+      if (!insideCrLf(text, at) && !insideCrLf(text, at + needle.size())) return true;
+    }
+    return false;
+  }
+  // As in hasPrefix, the clusters' NFDs laid end to end are the NFD of the
+  // text, so a match that begins and ends on their seams is a run of whole
+  // clusters equivalent to the needle.
+  std::string targetStorage, clusterStorage;
+  const std::string_view target = normalized(nfdNormalizer(), needle, targetStorage);
+  std::string decomposed;
+  decomposed.reserve(text.size());
+  std::vector<bool> seam;
+  size_t previous = 0;
+  walkBoundaries(text, Direction::forward, [&](size_t b) {
+    if (b > 0) {
+      decomposed +=
+          normalized(nfdNormalizer(), text.substr(previous, b - previous), clusterStorage);
+      previous = b;
+    }
+    seam.resize(decomposed.size() + 1, false);
+    seam[decomposed.size()] = true;
+    return true;
+  });
+  for (size_t at = decomposed.find(target); at != std::string::npos;
+       at = decomposed.find(target, at + 1)) {
+    if (seam[at] && seam[at + target.size()]) return true;
+  }
+  return false;
+}
+
 // ---- Case
 
 std::string lower(std::string_view text) { return mapCase(text, CaseOp::lower); }
@@ -602,6 +640,10 @@ std::string trimBlanks(std::string_view text) { return trimmed(text, isBlank); }
 
 std::string trimBlanksAndLineBreaks(std::string_view text) {
   return trimmed(text, isBlankOrLineBreak);
+}
+
+std::string trimWhere(std::string_view text, FunctionRef<bool(char32_t)> drop) {
+  return trimmed(text, drop);
 }
 
 // ---- Character properties

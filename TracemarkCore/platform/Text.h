@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "TracemarkCore/platform/FunctionRef.h"
 
 namespace tracemark::Text {
 
@@ -90,11 +93,18 @@ struct CanonicalEqual {
   }
 };
 
+// A set of texts in which canonically equivalent texts are one.
+using CanonicalSet = std::unordered_set<std::string, CanonicalHash, CanonicalEqual>;
+
 // True when `text` begins (ends) with `affix` under canonical equivalence and
 // the match ends (begins) on a grapheme boundary of `text`: "e\u0301" does not
 // begin with "e". Every text begins and ends with "".
 bool hasPrefix(std::string_view text, std::string_view affix);
 bool hasSuffix(std::string_view text, std::string_view affix);
+
+// True when some run of whole clusters of `text` is canonically equivalent to
+// `needle`: "cafe\u0301" contains "\u00e9" but not "e". Every text contains "".
+bool contains(std::string_view text, std::string_view needle);
 
 // ---- Case ------------------------------------------------------------------
 
@@ -124,6 +134,10 @@ bool isBlankOrLineBreak(char32_t c);
 // trimmed scalar by scalar. NBSP is a blank; a line feed is only a line break.
 std::string trimBlanks(std::string_view text);
 std::string trimBlanksAndLineBreaks(std::string_view text);
+
+// `text` without the scalars for which `drop` holds at both ends, trimmed
+// scalar by scalar like the two sets above.
+std::string trimWhere(std::string_view text, FunctionRef<bool(char32_t)> drop);
 
 // ---- Character properties (of one scalar) ---------------------------------------
 

@@ -196,6 +196,32 @@ TEST(TextTest, PrefixAndSuffixMatchOnlyWholeClustersUnderEquivalence) {
   }
 }
 
+TEST(TextTest, ContainsMatchesOnlyWholeClustersUnderEquivalence) {
+  struct Case {
+    const char* name;
+    std::string text, needle;
+    bool contains;
+  } cases[] = {
+      {"empty needle", "abc", "", true},
+      {"empty text", "", "a", false},
+      {"ASCII inside", "xabcx", "abc", true},
+      {"ASCII later occurrence", "abxab", "xa", true},
+      {"absent", "abc", "cb", false},
+      {"base without its mark", "cafe\u0301s", "cafe", false},
+      {"composed needle in decomposed text", "le cafe\u0301 ici", "\u00e9 i", true},
+      {"decomposed needle in composed text", "le caf\u00e9 ici", "fe\u0301", true},
+      {"composed letter does not hold its base", "caf\u00e9", "e", false},
+      {"lone mark", "cafe\u0301", "\u0301", false},
+      {"marks in the other canonical order", "xq\u0301\u0323y", "q\u0323\u0301", true},
+      {"CR of a CR LF", "a\r\nb", "\r", false},
+      {"LF of a CR LF", "a\r\nb", "\nb", false},
+      {"whole CR LF", "a\r\nb", "a\r\n", true},
+      {"half a flag", "x\U0001F1EB\U0001F1F7", "\U0001F1F7", false},
+      {"a second try finds a whole run", "e\u0301e", "e", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text::contains(c.text, c.needle), c.contains) << c.name;
+}
+
 // Texts stitched from fragments that stress segmentation and normalisation,
 // including ill-formed bytes.
 std::vector<std::string> generatedTexts() {
@@ -232,6 +258,11 @@ TEST(TextTest, GeneratedTextsKeepTheInvariants) {
       EXPECT_TRUE(Text::hasPrefix(text, head)) << text << " / " << k;
       EXPECT_TRUE(Text::hasPrefix(text, Text::nfc(head))) << text << " / " << k;
       EXPECT_TRUE(Text::hasSuffix(text, Text::nfd(tail))) << text << " / " << k;
+      for (size_t m = k; m < bounds.size(); ++m) {
+        const std::string run = text.substr(bounds[k], bounds[m] - bounds[k]);
+        EXPECT_TRUE(Text::contains(text, run)) << text << " / " << k << "-" << m;
+        EXPECT_TRUE(Text::contains(text, Text::nfc(run))) << text << " / " << k << "-" << m;
+      }
     }
     EXPECT_TRUE(Text::canonicallyEqual(text, Text::nfd(text))) << text;
     EXPECT_EQ(Text::canonicalCompare(Text::nfc(text), Text::nfd(text)), 0) << text;
@@ -339,6 +370,13 @@ TEST(TextTest, TrimmingSets) {
     EXPECT_EQ(Text::trimBlanks(c.in), c.blanks) << c.name;
     EXPECT_EQ(Text::trimBlanksAndLineBreaks(c.in), c.blanksAndLineBreaks) << c.name;
   }
+
+  // Any set, scalar by scalar: a quote before a combining mark goes, the mark stays.
+  const auto quote = [](char32_t c) { return c == U'"' || c == U'<' || c == U'>'; };
+  EXPECT_EQ(Text::trimWhere("<\"a\"b\">", quote), "a\"b");
+  EXPECT_EQ(Text::trimWhere("\"\u0301x", quote), "\u0301x");
+  EXPECT_EQ(Text::trimWhere("\"<\"", quote), "");
+  EXPECT_EQ(Text::trimWhere("", quote), "");
 }
 
 TEST(TextTest, PropertiesOfTheFirstScalar) {
