@@ -106,6 +106,49 @@ bool hasSuffix(std::string_view text, std::string_view affix);
 // `needle`: "cafe\u0301" contains "\u00e9" but not "e". Every text contains "".
 bool contains(std::string_view text, std::string_view needle);
 
+// A text prepared for many questions about its characters (grapheme
+// clusters): its NFD form and the seams between its characters in that form.
+// Two characters are canonically equivalent exactly when their decomposed
+// bytes are equal, so a caller that asks about one text again and again (a
+// search over many people) segments and normalises it once. ASCII text
+// without a carriage return is its own form with a character per byte.
+class Characters {
+ public:
+  static constexpr size_t npos = std::string_view::npos;
+
+  explicit Characters(std::string_view text);
+
+  // The NFD form of the text.
+  const std::string& decomposed() const { return text_; }
+
+  // The number of characters.
+  size_t size() const { return ends_.empty() ? text_.size() : ends_.size(); }
+
+  // Where character `k` (below size()) begins in decomposed(), and its bytes.
+  size_t offset(size_t k) const { return ends_.empty() || k == 0 ? k : ends_[k - 1]; }
+  std::string_view at(size_t k) const;
+
+  // True when byte `offset` of decomposed() lies between two characters, at
+  // its start or at its end.
+  bool isSeam(size_t offset) const;
+
+  // The index of the first character at or after index `from` whose bytes
+  // are `character` (one character in NFD); npos when there is none.
+  size_t indexOf(std::string_view character, size_t from = 0) const;
+
+  // Whether the text begins with `needle`, given in NFD, ending on a seam.
+  bool beginsWith(std::string_view needle) const;
+
+  // The first byte offset, at or after `from`, at which `needle` (given in
+  // NFD, not empty) stands in decomposed() as a run of whole characters;
+  // npos when there is none.
+  size_t find(std::string_view needle, size_t from = 0) const;
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;  // where each character ends; empty: one per byte
+};
+
 // ---- Case ------------------------------------------------------------------
 
 // Full case mappings in the root locale, whatever the process locale: "ß"

@@ -44,7 +44,8 @@ bool operator==(const Tag& a, const Tag& b) {
 std::vector<Tag> tags(std::string_view text) {
   std::vector<Tag> out;
   const Text::Regex* regex = tagRegex();
-  if (regex == nullptr) return out;
+  // Most comments have no mark at all; they need no pattern.
+  if (regex == nullptr || text.find_first_of("@#") == std::string_view::npos) return out;
   for (Text::Regex::Match& match : regex->allMatches(text)) {
     out.push_back(Tag{
         .mark = firstScalarOf(match.text), .text = std::move(match.text), .range = match.range});
