@@ -1,7 +1,6 @@
 #include "TracemarkCore/projects/PeopleMatch.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
