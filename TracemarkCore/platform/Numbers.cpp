@@ -44,6 +44,12 @@ int64_t clampToInt64(double v, int64_t lo, int64_t hi) {
   return t < lo ? lo : (t > hi ? hi : t);
 }
 
+int64_t saturatingAdd(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 namespace {
 
 template <class Emit>

@@ -29,6 +29,9 @@ std::optional<int64_t> exactInt64(double v);
 // `v` truncated toward zero and clamped into [lo, hi]; NaN gives `lo`.
 int64_t clampToInt64(double v, int64_t lo, int64_t hi);
 
+// a + b, held at the nearer end of the int64 range when the sum leaves it.
+int64_t saturatingAdd(int64_t a, int64_t b);
+
 // The stride from `start` towards `end` by `step`: start + k*step, each value
 // computed as std::fma(k, step, start), for k = 0, 1, ... while the value is
 // below `end`, then `end` itself once if some value equals it exactly. A value

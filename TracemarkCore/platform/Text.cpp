@@ -157,15 +157,36 @@ void walkWellFormed(std::string_view text, Direction direction, Visit& visit) {
   }
 }
 
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// True when `text` is well-formed UTF-8 of scalars below U+0300 (ASCII, Latin-1
+// and the Latin extensions), where no rule of segmentation joins two scalars
+// but CR LF: the combining marks, joiners, spacing marks, prepended marks,
+// Hangul jamo and regional indicators all lie above. Their two-byte forms
+// lead with 0xC2 to 0xCB.
+bool isBelowMarks(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) continue;
+    if (byte < 0xC2 || byte > 0xCB || i + 1 == text.size() || !isContinuation(text[i + 1])) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
 // Calls visit(offset) for each grapheme boundary of `text`, from 0 upwards or
 // from text.size() downwards, until it returns false. The iterator is this
 // thread's, so `visit` must not segment text itself.
 template <class Visit>
 void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
-  if (isAscii(text)) {
-    // Every ASCII scalar is its own cluster, except that CR LF is one.
+  if (isBelowMarks(text)) {
+    // Every scalar below the combining marks is its own cluster, except that
+    // CR LF is one.
     const auto crlfAt = [&](size_t i) {
-      return i > 0 && i < text.size() && text[i - 1] == '\r' && text[i] == '\n';
+      return i > 0 && i < text.size() &&
+             ((text[i - 1] == '\r' && text[i] == '\n') || isContinuation(text[i]));
     };
     if (direction == Direction::forward) {
       for (size_t i = 0; i <= text.size(); ++i) {
@@ -570,6 +591,66 @@ bool hasSuffix(std::string_view text, std::string_view affix) {
   return found;
 }
 
+bool contains(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return true;
+  std::string storage;
+  return Characters(text).find(normalized(nfdNormalizer(), needle, storage)) != Characters::npos;
+}
+
+// As in hasPrefix, the clusters' NFDs laid end to end are the NFD of the
+// text, so a match that begins and ends on their seams is a run of whole
+// characters equivalent to the needle.
+Characters::Characters(std::string_view text) {
+  if (isAscii(text) && text.find('\r') == std::string_view::npos) {
+    text_ = text;
+    return;
+  }
+  text_.reserve(text.size());
+  std::string storage;
+  size_t previous = 0;
+  walkBoundaries(text, Direction::forward, [&](size_t b) {
+    if (b > 0) {
+      text_ += normalized(nfdNormalizer(), text.substr(previous, b - previous), storage);
+      ends_.push_back(text_.size());
+      previous = b;
+    }
+    return true;
+  });
+}
+
+std::string_view Characters::at(size_t k) const {
+  const size_t begin = offset(k);
+  return std::string_view(text_).substr(begin, ends_.empty() ? 1 : ends_[k] - begin);
+}
+
+size_t Characters::indexOf(std::string_view character, size_t from) const {
+  if (ends_.empty() && character.size() == 1) {
+    const size_t at = from < text_.size() ? text_.find(character[0], from) : std::string::npos;
+    return at == std::string::npos ? npos : at;
+  }
+  for (size_t k = from; k < size(); ++k) {
+    if (at(k) == character) return k;
+  }
+  return npos;
+}
+
+bool Characters::isSeam(size_t offset) const {
+  if (ends_.empty() || offset == 0) return offset <= text_.size();
+  return std::binary_search(ends_.begin(), ends_.end(), offset);
+}
+
+bool Characters::beginsWith(std::string_view needle) const {
+  return std::string_view(text_).substr(0, needle.size()) == needle && isSeam(needle.size());
+}
+
+size_t Characters::find(std::string_view needle, size_t from) const {
+  for (size_t at = text_.find(needle, from); at != std::string::npos;
+       at = text_.find(needle, at + 1)) {
+    if (isSeam(at) && isSeam(at + needle.size())) return at;
+  }
+  return npos;
+}
+
 // ---- Case
 
 std::string lower(std::string_view text) { return mapCase(text, CaseOp::lower); }
@@ -611,6 +692,10 @@ std::string trimBlanks(std::string_view text) { return trimmed(text, isBlank); }
 
 std::string trimBlanksAndLineBreaks(std::string_view text) {
   return trimmed(text, isBlankOrLineBreak);
+}
+
+std::string trimWhere(std::string_view text, FunctionRef<bool(char32_t)> drop) {
+  return trimmed(text, drop);
 }
 
 // ---- Character properties

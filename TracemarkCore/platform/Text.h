@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "TracemarkCore/platform/FunctionRef.h"
 
 namespace tracemark::Text {
 
@@ -94,11 +97,61 @@ struct CanonicalEqual {
   }
 };
 
+// A set of texts in which canonically equivalent texts are one.
+using CanonicalSet = std::unordered_set<std::string, CanonicalHash, CanonicalEqual>;
+
 // True when `text` begins (ends) with `affix` under canonical equivalence and
 // the match ends (begins) on a grapheme boundary of `text`: "e\u0301" does not
 // begin with "e". Every text begins and ends with "".
 bool hasPrefix(std::string_view text, std::string_view affix);
 bool hasSuffix(std::string_view text, std::string_view affix);
+
+// True when some run of whole clusters of `text` is canonically equivalent to
+// `needle`: "cafe\u0301" contains "\u00e9" but not "e". Every text contains "".
+bool contains(std::string_view text, std::string_view needle);
+
+// A text prepared for many questions about its characters (grapheme
+// clusters): its NFD form and the seams between its characters in that form.
+// Two characters are canonically equivalent exactly when their decomposed
+// bytes are equal, so a caller that asks about one text again and again (a
+// search over many people) segments and normalises it once. ASCII text
+// without a carriage return is its own form with a character per byte.
+class Characters {
+ public:
+  static constexpr size_t npos = std::string_view::npos;
+
+  explicit Characters(std::string_view text);
+
+  // The NFD form of the text.
+  const std::string& decomposed() const { return text_; }
+
+  // The number of characters.
+  size_t size() const { return ends_.empty() ? text_.size() : ends_.size(); }
+
+  // Where character `k` (below size()) begins in decomposed(), and its bytes.
+  size_t offset(size_t k) const { return ends_.empty() || k == 0 ? k : ends_[k - 1]; }
+  std::string_view at(size_t k) const;
+
+  // True when byte `offset` of decomposed() lies between two characters, at
+  // its start or at its end.
+  bool isSeam(size_t offset) const;
+
+  // The index of the first character at or after index `from` whose bytes
+  // are `character` (one character in NFD); npos when there is none.
+  size_t indexOf(std::string_view character, size_t from = 0) const;
+
+  // Whether the text begins with `needle`, given in NFD, ending on a seam.
+  bool beginsWith(std::string_view needle) const;
+
+  // The first byte offset, at or after `from`, at which `needle` (given in
+  // NFD, not empty) stands in decomposed() as a run of whole characters;
+  // npos when there is none.
+  size_t find(std::string_view needle, size_t from = 0) const;
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;  // where each character ends; empty: one per byte
+};
 
 // ---- Case ------------------------------------------------------------------
 
@@ -128,6 +181,10 @@ bool isBlankOrLineBreak(char32_t c);
 // trimmed scalar by scalar. NBSP is a blank; a line feed is only a line break.
 std::string trimBlanks(std::string_view text);
 std::string trimBlanksAndLineBreaks(std::string_view text);
+
+// `text` without the scalars for which `drop` holds at both ends, trimmed
+// scalar by scalar like the two sets above.
+std::string trimWhere(std::string_view text, FunctionRef<bool(char32_t)> drop);
 
 // ---- Character properties (of one scalar) ---------------------------------------
 

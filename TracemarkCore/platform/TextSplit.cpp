@@ -60,4 +60,19 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   return pieces(text, separator, true);
 }
 
+std::vector<std::string_view> splitNonEmptyAtAny(
+    std::string_view text, std::initializer_list<std::string_view> separators) {
+  std::vector<std::string_view> pieces;
+  const std::vector<size_t> bounds = graphemeBoundaries(text);
+  size_t start = 0;
+  for (size_t k = 1; k < bounds.size(); ++k) {
+    const std::string_view cluster = text.substr(bounds[k - 1], bounds[k] - bounds[k - 1]);
+    if (std::find(separators.begin(), separators.end(), cluster) == separators.end()) continue;
+    if (bounds[k - 1] > start) pieces.push_back(text.substr(start, bounds[k - 1] - start));
+    start = bounds[k];
+  }
+  if (text.size() > start) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 }  // namespace tracemark::Text

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,12 @@ std::vector<std::string_view> splitNonEmpty(std::string_view text, std::string_v
 // piece than occurrences ("a..b" is "a", "", "b"; the empty text is one empty
 // piece). The pieces are views into `text`.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+
+// The pieces of `text` between the characters that equal one of `separators`
+// exactly, empty pieces dropped. Each separator is one character: "\r\n" names
+// the CR LF character, and "," does not split at a comma that a combining
+// mark follows. The pieces are views into `text`.
+std::vector<std::string_view> splitNonEmptyAtAny(
+    std::string_view text, std::initializer_list<std::string_view> separators);
 
 }  // namespace tracemark::Text

@@ -43,6 +43,22 @@ TEST(NumbersTest, ConversionsNeverReachAnUndefinedCast) {
   EXPECT_EQ(Numbers::clampToInt64(3.9, -5, 5), 3);
 }
 
+TEST(NumbersTest, SaturatingAddHoldsAtTheEndsOfTheRange) {
+  constexpr int64_t most = std::numeric_limits<int64_t>::max();
+  constexpr int64_t least = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t a, b, sum;
+  } cases[] = {
+      {2, 3, 5},           {-2, -3, -5},           {most, 0, most},       {most, 1, most},
+      {most, most, most},  {least, -1, least},     {least, least, least}, {most, least, -1},
+      {most - 1, 1, most}, {least + 1, -1, least},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Numbers::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(Numbers::saturatingAdd(c.b, c.a), c.sum) << c.b << " + " << c.a;
+  }
+}
+
 TEST(NumbersTest, StrideStopsBelowTheEndAndHitsItOnlyExactly) {
   EXPECT_EQ(Numbers::stride(0, 1, 0.25), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
   EXPECT_EQ(Numbers::stride(0, 1, 0.3), (std::vector<double>{0, 0.3, 0.6, std::fma(3, 0.3, 0)}));

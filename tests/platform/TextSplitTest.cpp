@@ -54,5 +54,27 @@ TEST(TextSplitTest, SplitKeepsEmptyPieces) {
   for (const Case& c : cases) EXPECT_EQ(Text::split(c.text, "."), c.pieces) << c.text;
 }
 
+TEST(TextSplitTest, SplitsAtAnyOfSeveralCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"each separator, empty pieces dropped", ";a, b;;c\r\nd\re\n", {"a", "b", "c", "d", "e"}},
+      {"none: one piece", "abc", {"abc"}},
+      {"empty text", "", {}},
+      {"separators only", ", ;\r\n", {}},
+      {"a comma with a combining mark is no comma", "a,\u0301b,c", {"a,\u0301b", "c"}},
+      {"a space before a combining mark is no space", "a \u0301b c", {"a \u0301b", "c"}},
+      {"non-ASCII pieces", "\u00e9t\u00e9, hiver", {"\u00e9t\u00e9", "hiver"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text::splitNonEmptyAtAny(c.text, {",", ";", " ", "\r", "\n", "\r\n"}), c.pieces)
+        << c.name;
+  }
+  // CR LF splits only when named: it is one character, neither CR nor LF.
+  EXPECT_EQ(Text::splitNonEmptyAtAny("a\r\nb", {"\n"}), std::vector<std::string_view>{"a\r\nb"});
+}
+
 }  // namespace
 }  // namespace tracemark

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
 #include <unicode/uloc.h>
+#include <unicode/unistr.h>
 
 #include <clocale>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -199,6 +202,105 @@ TEST(TextTest, PrefixAndSuffixMatchOnlyWholeClustersUnderEquivalence) {
   }
 }
 
+TEST(TextTest, ContainsMatchesOnlyWholeClustersUnderEquivalence) {
+  struct Case {
+    const char* name;
+    std::string text, needle;
+    bool contains;
+  } cases[] = {
+      {"empty needle", "abc", "", true},
+      {"empty text", "", "a", false},
+      {"ASCII inside", "xabcx", "abc", true},
+      {"ASCII later occurrence", "abxab", "xa", true},
+      {"absent", "abc", "cb", false},
+      {"base without its mark", "cafe\u0301s", "cafe", false},
+      {"composed needle in decomposed text", "le cafe\u0301 ici", "\u00e9 i", true},
+      {"decomposed needle in composed text", "le caf\u00e9 ici", "fe\u0301", true},
+      {"composed letter does not hold its base", "caf\u00e9", "e", false},
+      {"lone mark", "cafe\u0301", "\u0301", false},
+      {"marks in the other canonical order", "xq\u0301\u0323y", "q\u0323\u0301", true},
+      {"CR of a CR LF", "a\r\nb", "\r", false},
+      {"LF of a CR LF", "a\r\nb", "\nb", false},
+      {"whole CR LF", "a\r\nb", "a\r\n", true},
+      {"half a flag", "x\U0001F1EB\U0001F1F7", "\U0001F1F7", false},
+      {"a second try finds a whole run", "e\u0301e", "e", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text::contains(c.text, c.needle), c.contains) << c.name;
+}
+
+TEST(TextTest, CharactersAnswerOnWholeDecomposedClusters) {
+  constexpr size_t npos = Text::Characters::npos;
+  const Text::Characters composed("caf\u00e9 x");
+  EXPECT_EQ(composed.decomposed(), "cafe\u0301 x");
+  ASSERT_EQ(composed.size(), 6u);
+  EXPECT_EQ(composed.at(3), "e\u0301");
+  EXPECT_EQ(composed.offset(4), 6u);
+  EXPECT_TRUE(composed.isSeam(3));
+  EXPECT_FALSE(composed.isSeam(4));  // inside "e\u0301"
+  EXPECT_TRUE(composed.isSeam(8));
+  EXPECT_FALSE(composed.isSeam(9));
+  EXPECT_EQ(composed.find("e"), npos);
+  EXPECT_EQ(composed.find("e\u0301"), 3u);
+  EXPECT_EQ(composed.find("x", 7), 7u);
+  EXPECT_EQ(composed.find("x", 8), npos);
+  EXPECT_TRUE(composed.beginsWith("caf"));
+  EXPECT_FALSE(composed.beginsWith("cafe"));
+  EXPECT_EQ(composed.indexOf("x"), 5u);
+  EXPECT_EQ(composed.indexOf("e"), npos);
+  EXPECT_EQ(composed.indexOf("e\u0301", 4), npos);
+
+  const Text::Characters ascii("a\r\nb");
+  ASSERT_EQ(ascii.size(), 3u);
+  EXPECT_EQ(ascii.at(1), "\r\n");
+  EXPECT_EQ(ascii.find("\n"), npos);
+  EXPECT_EQ(ascii.indexOf("b", 1), 2u);
+
+  const Text::Characters plain("abca");
+  EXPECT_EQ(plain.size(), 4u);
+  EXPECT_EQ(plain.indexOf("a", 1), 3u);
+  EXPECT_EQ(plain.indexOf("a", 4), npos);
+  EXPECT_EQ(plain.find("ca"), 2u);
+
+  const Text::Characters empty("");
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_TRUE(empty.isSeam(0));
+  EXPECT_TRUE(empty.beginsWith(""));
+  EXPECT_EQ(empty.indexOf("a"), npos);
+}
+
+// Text of scalars below U+0300 is segmented without ICU's break rules, so it
+// must agree with them: controls, the soft hyphen, CR LF, the copyright sign
+// (an emoji base), Latin letters and spacing modifiers.
+TEST(TextTest, SegmentationBelowTheMarksAgreesWithIcu) {
+  const char* fragments[] = {"a", "Z", "\r", "\n", "\x01", "\u007f", "\u0085", "\u00ad",
+                             "\u00a0", "\u00a9", "\u00e9", "\u0100", "\u02b0", "\u02ff"};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> icu(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::mt19937 random(20240612);
+  std::uniform_int_distribution<size_t> pick(0, std::size(fragments) - 1);
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    std::vector<size_t> utf8Offset{0};  // of each UTF-16 unit; every scalar here is one unit
+    for (int k = 0; k < 10; ++k) {
+      text += fragments[pick(random)];
+      while (utf8Offset.back() < text.size()) {
+        size_t i = utf8Offset.back();
+        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 2;
+        utf8Offset.push_back(i);
+      }
+    }
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    icu->setText(unicode);
+    std::vector<size_t> expected;
+    for (int32_t b = icu->first(); b != icu::BreakIterator::DONE; b = icu->next()) {
+      expected.push_back(utf8Offset[static_cast<size_t>(b)]);
+    }
+    EXPECT_EQ(Text::graphemeBoundaries(text), expected) << text;
+  }
+}
+
 // Texts stitched from fragments that stress segmentation and normalisation,
 // including ill-formed bytes.
 std::vector<std::string> generatedTexts() {
@@ -235,6 +337,11 @@ TEST(TextTest, GeneratedTextsKeepTheInvariants) {
       EXPECT_TRUE(Text::hasPrefix(text, head)) << text << " / " << k;
       EXPECT_TRUE(Text::hasPrefix(text, Text::nfc(head))) << text << " / " << k;
       EXPECT_TRUE(Text::hasSuffix(text, Text::nfd(tail))) << text << " / " << k;
+      for (size_t m = k; m < bounds.size(); ++m) {
+        const std::string run = text.substr(bounds[k], bounds[m] - bounds[k]);
+        EXPECT_TRUE(Text::contains(text, run)) << text << " / " << k << "-" << m;
+        EXPECT_TRUE(Text::contains(text, Text::nfc(run))) << text << " / " << k << "-" << m;
+      }
     }
     EXPECT_TRUE(Text::canonicallyEqual(text, Text::nfd(text))) << text;
     EXPECT_EQ(Text::canonicalCompare(Text::nfc(text), Text::nfd(text)), 0) << text;
@@ -342,6 +449,13 @@ TEST(TextTest, TrimmingSets) {
     EXPECT_EQ(Text::trimBlanks(c.in), c.blanks) << c.name;
     EXPECT_EQ(Text::trimBlanksAndLineBreaks(c.in), c.blanksAndLineBreaks) << c.name;
   }
+
+  // Any set, scalar by scalar: a quote before a combining mark goes, the mark stays.
+  const auto quote = [](char32_t c) { return c == U'"' || c == U'<' || c == U'>'; };
+  EXPECT_EQ(Text::trimWhere("<\"a\"b\">", quote), "a\"b");
+  EXPECT_EQ(Text::trimWhere("\"\u0301x", quote), "\u0301x");
+  EXPECT_EQ(Text::trimWhere("\"<\"", quote), "");
+  EXPECT_EQ(Text::trimWhere("", quote), "");
 }
 
 TEST(TextTest, PropertiesOfTheFirstScalar) {
