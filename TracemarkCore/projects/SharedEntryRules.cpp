@@ -79,78 +79,122 @@ void appendValue(std::string& out, const JSONValue& value) {
 
 // ---- The three-way merge
 
-// Where an identity's first element stands in each list, and whether the
-// result holds it yet.
+// Where an identity's first element stands in base and A, whether B holds it
+// and whether the result holds it yet.
 struct Identity {
   ListPosition base = kNoPosition;
   ListPosition a = kNoPosition;
-  ListPosition b = kNoPosition;
+  bool inB = false;
   bool placed = false;
 };
 
-// The identities of three lists as small numbers, with the first position of
-// each in each list. `number(element)` gives an element's identity number,
-// handing out the next one on first sight.
-template <class T>
-struct Identities {
-  std::vector<Identity> table;
-  std::vector<ListPosition> base, a, b;  // the number of each element
-
-  template <class Number>
-  Identities(const std::vector<T>& baseList, const std::vector<T>& aList,
-             const std::vector<T>& bList, Number number) {
-    index(baseList, base, &Identity::base, number);
-    index(aList, a, &Identity::a, number);
-    index(bList, b, &Identity::b, number);
-  }
-
-  template <class Number>
-  void index(const std::vector<T>& list, std::vector<ListPosition>& numbers,
-             ListPosition Identity::*first, Number& number) {
-    numbers.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-      const ListPosition n = number(list[i]);
-      if (n == table.size()) table.emplace_back();
-      if (table[n].*first == kNoPosition) table[n].*first = static_cast<ListPosition>(i);
-      numbers.push_back(n);
-    }
-  }
-};
-
-// The walk that mergeItems describes, over identity numbers: B in order, then
-// what only A holds. Each identity is decided from its first element in base
-// and A, and from the element the walk is at.
-template <class T, class Equal>
+// The walk that mergeItems describes: B in order, then what only A holds.
+// Each identity is decided from its first element in base and A and from the
+// element the walk is at. Identities are small numbers from
+// `numbering.number(element)`, handed out on first sight; where
+// `numbering.same(x, y)` is cheap it spares most table look-ups (see below).
+template <class T, class Numbering, class Equal>
 std::vector<T> mergeLists(const std::vector<T>& base, const std::vector<T>& a,
-                          const std::vector<T>& b, Identities<T>& ids, Equal equal) {
+                          const std::vector<T>& b, Numbering& numbering, Equal equal) {
+  std::vector<Identity> ids;
+  ids.reserve(std::max({base.size(), a.size(), b.size()}));
+  const auto numberOf = [&](const T& element) {
+    const ListPosition n = numbering.number(element);
+    if (n == ids.size()) ids.emplace_back();
+    return n;
+  };
+  // The number of `element`, at `i` in its list. Lists edited lightly stay
+  // aligned with the one before them (`reference`, whose elements have the
+  // numbers `known`), give or take a shift, so an element usually has the
+  // identity of the reference element facing it and needs no look-up; after
+  // a look-up the shift follows the reference's first element of that
+  // identity, so inserts and deletions upset it only once.
+  const auto numberAlong = [&](const T& element, size_t i, const std::vector<T>& reference,
+                               const std::vector<ListPosition>& known,
+                               ListPosition Identity::*first, ptrdiff_t& shift) {
+    const size_t j = i + static_cast<size_t>(shift);  // wraps past the end when negative
+    if (j < reference.size() && numbering.same(element, reference[j])) return known[j];
+    const ListPosition n = numberOf(element);
+    const ListPosition at = ids[n].*first;
+    if (at != kNoPosition) shift = static_cast<ptrdiff_t>(at) - static_cast<ptrdiff_t>(i);
+    return n;
+  };
+
+  std::vector<ListPosition> baseNumbers(base.size());
+  for (size_t i = 0; i < base.size(); ++i) {
+    baseNumbers[i] = numberOf(base[i]);
+    Identity& id = ids[baseNumbers[i]];
+    if (id.base == kNoPosition) id.base = static_cast<ListPosition>(i);
+  }
+  std::vector<ListPosition> aNumbers(a.size());
+  ptrdiff_t shift = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    aNumbers[i] = numberAlong(a[i], i, base, baseNumbers, &Identity::base, shift);
+    Identity& id = ids[aNumbers[i]];
+    if (id.a == kNoPosition) id.a = static_cast<ListPosition>(i);
+  }
+
   // True when the walked `element` is the base version of its identity.
   const auto unchanged = [&](const Identity& id, const T& element) {
     return id.base != kNoPosition && equal(element, base[id.base]);
   };
-  std::vector<T> merged;
-  merged.reserve(std::max(a.size(), b.size()));
+  // The picks are gathered first so that each element is copied once, into a
+  // result of the right size.
+  std::vector<const T*> picks;
+  picks.reserve(std::max(a.size(), b.size()));
+  shift = 0;
   for (size_t i = 0; i < b.size(); ++i) {
-    Identity& id = ids.table[ids.b[i]];
+    const T& element = b[i];
+    Identity& id = ids[numberAlong(element, i, a, aNumbers, &Identity::a, shift)];
+    id.inB = true;
     const T* candidate = nullptr;
     if (id.a != kNoPosition) {
       // A left it as it was: B's version; A changed it (or both added it): A's.
-      candidate = unchanged(id, a[id.a]) ? &b[i] : &a[id.a];
-    } else if (!unchanged(id, b[i])) {
-      candidate = &b[i];  // B changed what A deleted, or B added it
+      candidate = unchanged(id, a[id.a]) ? &element : &a[id.a];
+    } else if (!unchanged(id, element)) {
+      candidate = &element;  // B changed what A deleted, or B added it
     }
     if (candidate && !id.placed) {
-      merged.push_back(*candidate);
+      picks.push_back(candidate);
       id.placed = true;
     }
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    Identity& id = ids.table[ids.a[i]];
-    if (id.b != kNoPosition || id.placed || unchanged(id, a[i])) continue;
-    merged.push_back(a[i]);
+    Identity& id = ids[aNumbers[i]];
+    if (id.inB || id.placed || unchanged(id, a[i])) continue;
+    picks.push_back(&a[i]);
     id.placed = true;
   }
+  std::vector<T> merged;
+  merged.reserve(picks.size());
+  for (const T* pick : picks) merged.push_back(*pick);
   return merged;
 }
+
+// Items by id, in a flat table; comparing two ids is cheap.
+struct ItemNumbering {
+  IdTable<ListIndex> table;
+  ListPosition next = 0;
+
+  ListPosition number(const Item& item) {
+    ListIndex& n = table[item.id];
+    if (!n) n.at = next++;
+    return n.at;
+  }
+  static bool same(const Item& x, const Item& y) { return x.id == y.id; }
+};
+
+// Records by recordKey. Telling whether two records share one costs as much as
+// looking it up, so every record is looked up.
+struct RecordNumbering {
+  std::unordered_map<RecordKey, ListPosition> table;
+
+  ListPosition number(const JSONValue& record) {
+    return table.try_emplace(recordKey(record), static_cast<ListPosition>(table.size()))
+        .first->second;
+  }
+  static bool same(const JSONValue&, const JSONValue&) { return false; }
+};
 
 // The author the edit rules see: `by`, else the owner.
 std::string_view authorOf(const Item& item, std::string_view owner) {
@@ -174,26 +218,16 @@ RecordKey recordKey(const JSONValue& record) {
 
 std::vector<Item> mergeItems(const std::vector<Item>& base, const std::vector<Item>& a,
                              const std::vector<Item>& b) {
-  IdTable<ListIndex> numbers(std::max({base.size(), a.size(), b.size()}));
-  ListPosition next = 0;
-  Identities<Item> ids(base, a, b, [&](const Item& item) {
-    ListIndex& n = numbers[item.id];
-    if (!n) n.at = next++;
-    return n.at;
-  });
-  return mergeLists(base, a, b, ids, Item::equals);
+  ItemNumbering numbering{.table = IdTable<ListIndex>(std::max({base.size(), a.size(), b.size()}))};
+  return mergeLists(base, a, b, numbering, Item::equals);
 }
 
 std::vector<JSONValue> mergeRecords(const std::vector<JSONValue>& base,
                                     const std::vector<JSONValue>& a,
                                     const std::vector<JSONValue>& b) {
-  std::unordered_map<RecordKey, ListPosition> numbers;
-  numbers.reserve(std::max({base.size(), a.size(), b.size()}));
-  Identities<JSONValue> ids(base, a, b, [&](const JSONValue& record) {
-    return numbers.try_emplace(recordKey(record), static_cast<ListPosition>(numbers.size()))
-        .first->second;
-  });
-  return mergeLists(base, a, b, ids, JSONValue::equals);
+  RecordNumbering numbering;
+  numbering.table.reserve(std::max({base.size(), a.size(), b.size()}));
+  return mergeLists(base, a, b, numbering, JSONValue::equals);
 }
 
 std::optional<std::vector<JSONValue>> mergeOptionalRecords(

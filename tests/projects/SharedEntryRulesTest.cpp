@@ -130,8 +130,20 @@ TEST(SharedEntryRulesTest, MergeItemsLosesNothingOfEitherSide) {
     }
     const uint64_t addedByA = dice.roll(5);
     const uint64_t addedByB = dice.roll(5);
-    for (uint8_t k = 0; k < addedByA; ++k) a.push_back(mark(uint8_t(100 + k), none, 11));
-    for (uint8_t k = 0; k < addedByB; ++k) b.push_back(mark(uint8_t(200 + k), none, 21));
+    // Additions go anywhere, and each side moves a few entries.
+    const auto insertAnywhere = [&](Items& list, const Item& item) {
+      list.insert(list.begin() + static_cast<ptrdiff_t>(dice.roll(list.size() + 1)), item);
+    };
+    for (uint8_t k = 0; k < addedByA; ++k) insertAnywhere(a, mark(uint8_t(100 + k), none, 11));
+    for (uint8_t k = 0; k < addedByB; ++k) insertAnywhere(b, mark(uint8_t(200 + k), none, 21));
+    for (Items* list : {&a, &b}) {
+      for (int moves = 0; moves < 3 && !list->empty(); ++moves) {
+        const auto from = list->begin() + static_cast<ptrdiff_t>(dice.roll(list->size()));
+        const Item moved = *from;
+        list->erase(from);
+        insertAnywhere(*list, moved);
+      }
+    }
 
     const Items merged = mergeItems(base, a, b);
     for (int n = 1; n <= 60; ++n) {
@@ -156,7 +168,14 @@ TEST(SharedEntryRulesTest, MergeItemsLosesNothingOfEitherSide) {
         EXPECT_TRUE(holds(merged, added.id.bytes[15], 21));
       }
     }
+    // Each id once, B's entries first and in B's order.
     Numbers ids = idNumbers(merged);
+    Numbers fromB;
+    for (int n : idNumbers(b)) {
+      if (std::find(ids.begin(), ids.end(), n) != ids.end()) fromB.push_back(n);
+    }
+    EXPECT_EQ(Numbers(ids.begin(), ids.begin() + static_cast<ptrdiff_t>(fromB.size())), fromB)
+        << "seed " << seed;
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "seed " << seed;
   }
