@@ -23,6 +23,9 @@ ListPosition slotOf(TextSlots& slots, std::string_view text) {
   return slots.try_emplace(text, static_cast<ListPosition>(slots.size())).first->second;
 }
 
+// \d of ICU regular expressions: a decimal digit of any script.
+bool isRegexDigit(char32_t c) { return Text::generalCategory(c) == "Nd"; }
+
 std::string_view lineKey(std::string_view line) { return line.substr(0, line.find('\t')); }
 
 // Where a key's first line stands in each list.
@@ -150,14 +153,27 @@ std::string modelFamily(std::string_view model) {
 }
 
 std::string stripCopyNumber(std::string_view name) {
-  // \z, not $: in ICU "$" also matches before a final line break, which
-  // would take the number off "Studio (2)\n" although it is not at the end.
-  static const Text::Regex copyNumber = *Text::Regex::make(R"(\s*\(\d+\)\z)");
-  const std::optional<Text::Regex::Match> match = copyNumber.firstMatch(name);
-  if (!match) return std::string(name);
-  // The match ends the text and holds only well-formed characters, so its
-  // bytes are the last bytes of `name`.
-  return std::string(name.substr(0, name.size() - match->text.size()));
+  // Read from the end, as the pattern \s*\(\d+\)\z would match it (\s is
+  // the White_Space property there, \d a decimal digit of any script): the
+  // pattern itself backtracks through every run of white space, which takes
+  // quadratic time on a name of many spaces, and its "$" form would also
+  // match before a final line break.
+  const std::u32string scalars = Text::scalars(name);
+  size_t at = scalars.size();
+  size_t bytes = 0;  // UTF-8 length of what the match covers
+  const auto take = [&](char32_t c) {
+    --at;
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  };
+  if (at == 0 || scalars[at - 1] != U')') return std::string(name);
+  take(U')');
+  const size_t digitsEnd = at;
+  while (at > 0 && isRegexDigit(scalars[at - 1])) take(scalars[at - 1]);
+  if (at == digitsEnd || at == 0 || scalars[at - 1] != U'(') return std::string(name);
+  take(U'(');
+  while (at > 0 && Text::isWhiteSpace(scalars[at - 1])) take(scalars[at - 1]);
+  // The match holds only well-formed characters, so its bytes end `name`.
+  return std::string(name.substr(0, name.size() - bytes));
 }
 
 std::map<std::string, std::string> deviceLabels(const std::vector<Device>& devices) {

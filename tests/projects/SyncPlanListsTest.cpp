@@ -133,8 +133,18 @@ TEST(SyncPlanListsTest, StripCopyNumber) {
       {"line feed after", "Studio (2)\n", "Studio (2)\n"},
       {"carriage return after", "Studio (2)\r\n", "Studio (2)\r\n"},
       {"non-ASCII name", "Jo\u0308rg\u2019s Mac (2)", "Jo\u0308rg\u2019s Mac"},
+      {"other white space", "Studio\u3000\u00a0\v(2)", "Studio"},
+      {"other digits", "Studio (\u0662)", "Studio"},
+      {"superscript is not a digit", "Studio (\u00b2)", "Studio (\u00b2)"},
+      {"empty parentheses", "Studio ()", "Studio ()"},
+      {"inner parenthesis", "Studio ((2)", "Studio ("},
   };
   for (const Case& c : cases) EXPECT_EQ(stripCopyNumber(c.text), c.expected) << c.name;
+
+  // Long runs of white space (a name from another device) take linear time.
+  const std::string spaces(200000, ' ');
+  EXPECT_EQ(stripCopyNumber(spaces + "x"), spaces + "x");
+  EXPECT_EQ(stripCopyNumber("Mac" + spaces + "(7)"), "Mac");
 }
 
 TEST(SyncPlanListsTest, DeviceLabels) {
