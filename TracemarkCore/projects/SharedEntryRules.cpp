@@ -62,8 +62,9 @@ void appendValue(std::string& out, const JSONValue& value) {
       // Keys are unique under canonical equivalence, so their composed forms
       // order the members without ties.
       std::vector<std::pair<std::string, const JSONValue*>> members;
-      for (const auto& [key, member] : *value.asObject()) members.emplace_back(key, &member);
-      for (auto& member : members) member.first = Text::nfc(member.first);
+      for (const auto& [key, member] : *value.asObject()) {
+        members.emplace_back(Text::nfc(key), &member);
+      }
       std::sort(members.begin(), members.end(),
                 [](const auto& x, const auto& y) { return x.first < y.first; });
       out += '{';
@@ -235,8 +236,7 @@ std::optional<std::vector<JSONValue>> mergeOptionalRecords(
     const std::optional<std::vector<JSONValue>>& a,
     const std::optional<std::vector<JSONValue>>& b) {
   static const std::vector<JSONValue> none;
-  std::vector<JSONValue> merged =
-      mergeRecords(base.value_or(none), a.value_or(none), b.value_or(none));
+  std::vector<JSONValue> merged = mergeRecords(base ? *base : none, a ? *a : none, b ? *b : none);
   if (merged.empty()) return std::nullopt;
   return merged;
 }
@@ -309,8 +309,8 @@ Edits applyEdits(const std::vector<Item>& previous, const std::vector<Item>& edi
 }
 
 bool isMarkByAnyOf(const Item& item, const Accounts& accounts, std::string_view defaultAuthor) {
-  // What hides part of a shot is never anyone's mark, so a filter by author
-  // can never lift a redaction.
+  // What hides part of a shot (a redaction, a filled box) counts as nobody's
+  // mark, whoever drew it.
   if (item.kind == ItemKind::redaction || item.isFilledBox()) return false;
   return accounts.count(item.by ? *item.by : std::string(defaultAuthor)) > 0;
 }
