@@ -17,14 +17,29 @@ bool isSchemeChar(char c) {
 // Browsers read a backslash as a slash in web addresses, so both count.
 bool isSlash(char c) { return c == '/' || c == '\\'; }
 
-// Where the authority of `address` begins: after a leading "//", or after
-// "scheme://"; npos when it has none.
+// Schemes whose addresses browsers read with an authority however many slashes
+// follow the colon, none included ("https:ana:pw@host" signs in as ana).
+bool isWebScheme(std::string_view scheme) {
+  const std::string lowered = Text::lower(scheme);
+  return lowered == "http" || lowered == "https" || lowered == "ws" || lowered == "wss" ||
+         lowered == "ftp";
+}
+
+// Where the authority of `address` begins: after a leading "//", after
+// "scheme://", or after the colon and any slashes of a web scheme; npos when
+// it has none.
 size_t authorityStart(std::string_view address) {
   size_t at = 0;
   if (!address.empty() && isAsciiLetter(address[0])) {
     size_t end = 1;
     while (end < address.size() && isSchemeChar(address[end])) ++end;
-    if (end < address.size() && address[end] == ':') at = end + 1;
+    if (end < address.size() && address[end] == ':') {
+      at = end + 1;
+      if (isWebScheme(address.substr(0, end))) {
+        while (at < address.size() && isSlash(address[at])) ++at;
+        return at;
+      }
+    }
   }
   if (address.size() >= at + 2 && isSlash(address[at]) && isSlash(address[at + 1])) return at + 2;
   return std::string_view::npos;

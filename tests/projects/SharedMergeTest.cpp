@@ -44,6 +44,10 @@ TEST(SharedMergeTest, CleanURL) {
       {"two at signs", "https://a@b:c@example.com/x", "https://example.com/x"},
       {"backslashes", "https:\\\\ana:pw@example.com\\x", "https:\\\\example.com\\x"},
       {"no path", "https://ana:pw@example.com", "https://example.com"},
+      // Browsers sign in with these too, whatever the slashes after the colon.
+      {"one slash", "https:/ana:pw@example.com/x", "https:/example.com/x"},
+      {"no slash", "HTTP:ana:pw@example.com/x", "HTTP:example.com/x"},
+      {"other schemes need two slashes", "news:ana@example.com", "news:ana@example.com"},
   };
   for (const Case& c : cases) EXPECT_EQ(cleanURL(c.text), c.expected) << c.name;
 }
