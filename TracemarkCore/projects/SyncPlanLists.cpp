@@ -45,20 +45,42 @@ std::vector<std::string> mergeLines(const std::optional<std::vector<std::string>
   TextSlots slots;
   slots.reserve(mine.size() + theirs.size());
   std::vector<KeyLines> keys;
-  const auto index = [&](const std::vector<std::string>& lines, ListPosition KeyLines::*field) {
+  // Numbers each line's key into `numbers` and notes the first line of each
+  // key under `field`. Lists synced from one another stay mostly aligned, so a
+  // line whose key is byte for byte that of the `reference` line facing it
+  // (give or take a shift that follows the last look-up) takes its number
+  // without a look-up.
+  const auto index = [&](const std::vector<std::string>& lines, ListPosition KeyLines::*field,
+                         std::vector<ListPosition>& numbers,
+                         const std::vector<std::string>* reference,
+                         const std::vector<ListPosition>* known, ListPosition KeyLines::*refField) {
+    numbers.resize(lines.size());
+    ptrdiff_t shift = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-      const ListPosition slot = slotOf(slots, lineKey(lines[i]));
-      if (slot == keys.size()) keys.emplace_back();
+      const std::string_view key = lineKey(lines[i]);
+      const size_t j = i + static_cast<size_t>(shift);  // wraps past the end when negative
+      ListPosition slot;
+      if (reference && j < reference->size() && lineKey((*reference)[j]) == key) {
+        slot = (*known)[j];
+      } else {
+        slot = slotOf(slots, key);
+        if (slot == keys.size()) keys.emplace_back();
+        if (reference && keys[slot].*refField != kNoPosition) {
+          shift = static_cast<ptrdiff_t>(keys[slot].*refField) - static_cast<ptrdiff_t>(i);
+        }
+      }
+      numbers[i] = slot;
       ListPosition& at = keys[slot].*field;
       if (at == kNoPosition) at = static_cast<ListPosition>(i);
     }
   };
   // Numbers go out in order of first sight, so the keys of mine and then
   // theirs are numbered in the order of the result.
-  index(mine, &KeyLines::mine);
-  index(theirs, &KeyLines::theirs);
+  std::vector<ListPosition> mineNumbers, theirsNumbers, baseNumbers;
+  index(mine, &KeyLines::mine, mineNumbers, nullptr, nullptr, nullptr);
+  index(theirs, &KeyLines::theirs, theirsNumbers, &mine, &mineNumbers, &KeyLines::mine);
   const size_t resultKeys = keys.size();
-  index(baseLines, &KeyLines::base);
+  index(baseLines, &KeyLines::base, baseNumbers, &theirs, &theirsNumbers, &KeyLines::theirs);
 
   std::vector<std::string> merged;
   merged.reserve(resultKeys);

@@ -42,6 +42,12 @@ TEST(SyncPlanListsTest, MergeLines) {
        {"cafe\u0301\t1"},
        {"caf\u00e9\t2"},
        {"caf\u00e9\t2"}},
+      // Lines shifted by an insertion still meet their own keys.
+      {"shifted lists",
+       Lines{"a\t0", "b\t0", "c\t0"},
+       {"x\t1", "a\t0", "b\t9", "c\t0"},
+       {"a\t0", "b\t0", "c\tm"},
+       {"a\t0", "b\t9", "c\tm", "x\t1"}},
       {"empty key", Lines{"\tx"}, {"\ty"}, {"\tx"}, {"\ty"}},
   };
   for (const Case& c : cases) EXPECT_EQ(mergeLines(c.base, c.theirs, c.mine), c.expected) << c.name;
