@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,16 +41,18 @@ BENCHMARK(BM_MergeItems)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 // A stored list of "id TAB value" lines, as the rail lists hold them, with 1%
 // of the lines changed on each side.
 struct SharedLines {
-  std::vector<std::string> base, theirs, mine;
+  std::optional<std::vector<std::string>> base;
+  std::vector<std::string> theirs, mine;
 
   explicit SharedLines(size_t count) {
     BenchDocuments::Random random(11);
+    base.emplace();
     for (size_t i = 0; i < count; ++i) {
-      base.push_back(BenchDocuments::uuid(random).string() + "\tproject-" +
-                     std::to_string(random.below(40)));
+      base->push_back(BenchDocuments::uuid(random).string() + "\tproject-" +
+                      std::to_string(random.below(40)));
     }
-    theirs = base;
-    mine = base;
+    theirs = *base;
+    mine = *base;
     for (size_t edit = 0; edit < count / 100; ++edit) {
       theirs[random.below(count)] += "-moved";
       mine[random.below(count)] += "-renamed";
