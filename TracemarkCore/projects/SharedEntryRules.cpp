@@ -139,10 +139,10 @@ std::vector<T> mergeLists(const std::vector<T>& base, const std::vector<T>& a,
   const auto unchanged = [&](const Identity& id, const T& element) {
     return id.base != kNoPosition && equal(element, base[id.base]);
   };
-  // The picks are gathered first so that each element is copied once, into a
-  // result of the right size.
-  std::vector<const T*> picks;
-  picks.reserve(std::max(a.size(), b.size()));
+  // Each pick is copied as soon as it is made, while it is still in cache;
+  // moving the result when A adds more than B dropped is rare and cheap.
+  std::vector<T> merged;
+  merged.reserve(std::max(a.size(), b.size()));
   shift = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     const T& element = b[i];
@@ -151,24 +151,24 @@ std::vector<T> mergeLists(const std::vector<T>& base, const std::vector<T>& a,
     const T* candidate = nullptr;
     if (id.a != kNoPosition) {
       // A left it as it was: B's version; A changed it (or both added it): A's.
-      candidate = unchanged(id, a[id.a]) ? &element : &a[id.a];
+      // Where the two sides hold equal items either is that answer, and base
+      // need not be read, which spares a third of the memory a merge reads.
+      const T& theirs = a[id.a];
+      candidate = equal(theirs, element) || unchanged(id, theirs) ? &element : &theirs;
     } else if (!unchanged(id, element)) {
       candidate = &element;  // B changed what A deleted, or B added it
     }
     if (candidate && !id.placed) {
-      picks.push_back(candidate);
+      merged.push_back(*candidate);
       id.placed = true;
     }
   }
   for (size_t i = 0; i < a.size(); ++i) {
     Identity& id = ids[aNumbers[i]];
     if (id.inB || id.placed || unchanged(id, a[i])) continue;
-    picks.push_back(&a[i]);
+    merged.push_back(a[i]);
     id.placed = true;
   }
-  std::vector<T> merged;
-  merged.reserve(picks.size());
-  for (const T* pick : picks) merged.push_back(*pick);
   return merged;
 }
 

@@ -44,8 +44,9 @@ RecordKey recordKey(const JSONValue& record);
 
 // Three-way merge of a shot's items by id. The result has B's order, then the
 // items only A holds in A's order; where both sides changed an item A's
-// version wins; a deletion removes an item the other side left as in `base`
-// and loses against a change; each id occurs once. A list that holds an id
+// version wins (B's, when the two versions are equal); a deletion removes an
+// item the other side left as in `base` and loses against a change; each id
+// occurs once. A list that holds an id
 // twice is compared through its first element with that id, while its walk
 // still visits every element.
 std::vector<Item> mergeItems(const std::vector<Item>& base, const std::vector<Item>& a,
