@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,16 @@
 
 namespace tracemark {
 namespace {
+
+// The app merges a shot's lists once per sync, not the same lists over and
+// over, so each run merges the next of several copies that together outgrow
+// the caches. Run on one copy, 1,000 items would stay in cache while 10,000
+// would not, and the two figures would compare caches rather than the merge.
+inline constexpr size_t kBytesOfCopies = size_t{96} << 20;
+
+size_t copiesFor(size_t bytesPerCopy) {
+  return std::max<size_t>(2, kBytesOfCopies / std::max<size_t>(bytesPerCopy, 1));
+}
 
 // A shot's items as both sides last agreed on them, and two edited copies in
 // which each side changed a different 1% of the items.
@@ -29,8 +40,12 @@ struct SharedItems {
 };
 
 void BM_MergeItems(benchmark::State& state) {
-  const SharedItems items(static_cast<size_t>(state.range(0)));
+  const size_t count = static_cast<size_t>(state.range(0));
+  // About 600 bytes an item with its texts and points, in three lists.
+  const std::vector<SharedItems> copies(copiesFor(count * 3 * 600), SharedItems(count));
+  size_t next = 0;
   for (auto _ : state) {
+    const SharedItems& items = copies[next++ % copies.size()];
     std::vector<Item> merged = SharedEntryRules::mergeItems(items.base, items.a, items.b);
     benchmark::DoNotOptimize(merged);
   }
@@ -61,8 +76,12 @@ struct SharedLines {
 };
 
 void BM_MergeLines(benchmark::State& state) {
-  const SharedLines lines(static_cast<size_t>(state.range(0)));
+  const size_t count = static_cast<size_t>(state.range(0));
+  // About 100 bytes a line with its string, in three lists.
+  const std::vector<SharedLines> copies(copiesFor(count * 3 * 100), SharedLines(count));
+  size_t next = 0;
   for (auto _ : state) {
+    const SharedLines& lines = copies[next++ % copies.size()];
     std::vector<std::string> merged = SyncPlan::mergeLines(lines.base, lines.theirs, lines.mine);
     benchmark::DoNotOptimize(merged);
   }
