@@ -274,6 +274,12 @@ Edits applyEdits(const std::vector<Item>& previous, const std::vector<Item>& edi
     if (was && othersItem(*was) && !Item::equals(item, *was)) {
       item = *was;
       out.changed = true;
+    } else if (!was && othersItem(item)) {
+      // A member adds marks in their own name only: a new mark carrying
+      // another account would be one that account could be blamed for and
+      // that its maker could then no longer change.
+      item.by = std::string(me);
+      out.changed = true;
     }
   }
 

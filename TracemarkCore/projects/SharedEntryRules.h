@@ -80,9 +80,10 @@ struct Edits {
 // `edited` with each new item (id not in `previous`) that has no `by` given
 // `by` = me. In a restricted project, for a member other than the owner, every
 // change to another author's item (an item without `by` is the owner's) is
-// reset to its previous version in place, and every such item deleted comes
-// back at its previous index (at the end when the list is shorter), with
-// `changed` set. Reordering, adding and changing one's own items stand.
+// reset to its previous version in place, every such item deleted comes back
+// at its previous index (at the end when the list is shorter), and a new item
+// carrying another account as `by` is given `by` = me, each with `changed`
+// set. Reordering, adding and changing one's own items stand.
 Edits applyEdits(const std::vector<Item>& previous, const std::vector<Item>& edited,
                  std::string_view me, bool restricted, std::string_view owner);
 
