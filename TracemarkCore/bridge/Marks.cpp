@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "TracemarkCore/document/MarkupQueries.h"
 #include "TracemarkCore/platform/IdTable.h"
 #include "TracemarkCore/platform/Text.h"
 
@@ -34,7 +35,7 @@ class ShotLocator {
       firstNumber.emplace(shots[k].id, static_cast<int64_t>(k) + 1);
       byPosition_.push_back(Extent::of(shots[k].rect, static_cast<int64_t>(k) + 1));
     }
-    const std::vector<Shot> ordered = markup.shotsInDrawingOrder();
+    const std::vector<Shot> ordered = MarkupQueries::shotsInDrawingOrder(markup);
     topDown_.reserve(ordered.size());
     for (size_t k = ordered.size(); k > 0; --k) {
       const Shot& shot = ordered[k - 1];
@@ -68,7 +69,7 @@ class ShotLocator {
     const Rect& rect = item.rect;
     if (!gridded_ || rect.isNull() || !finite(rect.minX()) || !finite(rect.maxX()) ||
         !finite(rect.minY()) || !finite(rect.maxY())) {
-      return markup_.visibleRect(item);
+      return MarkupQueries::visibleRect(markup_, item);
     }
     const size_t c0 = cellOf(rect.minX(), xs_), c1 = cellOf(rect.maxX(), xs_);
     const size_t r0 = cellOf(rect.minY(), ys_), r1 = cellOf(rect.maxY(), ys_);
@@ -389,7 +390,7 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement) {
         // whole rect.
         const Rect rect = item.kind != ItemKind::redaction ? item.rect
                           : locator                        ? locator->visibleRect(item)
-                                                           : markup.visibleRect(item);
+                                    : MarkupQueries::visibleRect(markup, item);
         if (item.kind == ItemKind::redaction && rect.isEmpty()) continue;
         mark.kind = rectKindName(item);
         mark.shot = shotOf(rect.center());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TracemarkCore/bridge/Marks.h"
+#include "TracemarkCore/document/MarkupQueries.h"
 #include "bridge/BridgeTestSupport.h"
 #include "document/DocumentTestSupport.h"
 
@@ -216,7 +217,7 @@ TEST(MarksTest, ShotNumbersFollowTheRuleOnRandomLayouts) {
       }
       return int64_t{0};
     };
-    const std::vector<Shot> ordered = markup.shotsInDrawingOrder();
+    const std::vector<Shot> ordered = MarkupQueries::shotsInDrawingOrder(markup);
     for (size_t k = ordered.size(); k > 0; --k) {
       if (ordered[k - 1].rect.contains(p)) return numberOf(ordered[k - 1].id);
     }
