@@ -5,6 +5,8 @@
 // differs.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -22,8 +24,23 @@ class RectSet {
 
   // True when some rectangle of the set intersects `probe` (touching is not
   // enough; null and empty rectangles intersect nothing). False for an empty
-  // set.
-  bool intersects(const Rect& probe) const;
+  // set. Inline: the bend search asks it for every square of every curve.
+  bool intersects(const Rect& probe) const {
+    const Edges e = edgesOf(probe);
+    if (scanning_ || !isFinite(e)) return anyIntersects(rects_, probe);
+    // A rectangle reaching past e.minX starts less than the widest width
+    // before it; the slack covers rounding in that bound.
+    const double from = e.minX - widest_ - (1 + (std::fabs(e.minX) + widest_) * 1e-12);
+    auto it = std::lower_bound(edges_.begin(), edges_.end(), from,
+                               [](const Edges& o, double x) { return o.minX < x; });
+    for (; it != edges_.end() && it->minX < e.maxX; ++it) {
+      if (std::max(it->minX, e.minX) < std::min(it->maxX, e.maxX) &&
+          std::max(it->minY, e.minY) < std::min(it->maxY, e.maxY)) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   // The same answer without preparing a set: one Rect::intersects per
   // rectangle, for callers that ask only a few questions.
@@ -33,8 +50,11 @@ class RectSet {
   struct Edges {
     double minX, minY, maxX, maxY;
   };
-  static Edges edgesOf(const Rect& r);
-  static bool isFinite(const Edges& e);
+  static Edges edgesOf(const Rect& r) { return {r.minX(), r.minY(), r.maxX(), r.maxY()}; }
+  static bool isFinite(const Edges& e) {
+    return std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) &&
+           std::isfinite(e.maxY);
+  }
 
   std::span<const Rect> rects_;
   std::vector<Edges> edges_;  // sorted by minX unless scanning

@@ -567,7 +567,31 @@ std::string lower(std::string_view text) { return mapCase(text, CaseOp::lower); 
 
 std::string upper(std::string_view text) { return mapCase(text, CaseOp::upper); }
 
-std::string caseFold(std::string_view text) { return mapCase(text, CaseOp::fold); }
+std::string caseFold(std::string_view text) {
+  // Folding maps the ASCII capitals to small letters and leaves every other
+  // ASCII byte as it is, so ASCII text, by far the most common, needs no
+  // tables.
+  if (isAscii(text)) {
+    std::string folded(text);
+    for (char& ch : folded) ch = asciiFold(ch);
+    return folded;
+  }
+  return mapCase(text, CaseOp::fold);
+}
+
+std::string fileNameKey(std::string_view name) {
+  std::string storage;
+  return caseFold(normalized(nfcNormalizer(), name, storage));
+}
+
+bool hasFileNameKey(std::string_view name, std::string_view key) {
+  if (!isAscii(name)) return fileNameKey(name) == key;
+  if (name.size() != key.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (asciiFold(name[i]) != key[i]) return false;
+  }
+  return true;
+}
 
 bool caseInsensitiveEqual(std::string_view a, std::string_view b) {
   return caseInsensitiveCompare(a, b) == 0;

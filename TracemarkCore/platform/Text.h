@@ -85,9 +85,7 @@ struct CanonicalHash {
   size_t operator()(std::string_view text) const { return canonicalHash(text); }
 };
 struct CanonicalEqual {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return canonicallyEqual(a, b);
-  }
+  bool operator()(std::string_view a, std::string_view b) const { return canonicallyEqual(a, b); }
 };
 
 // True when `text` begins (ends) with `affix` under canonical equivalence and
@@ -103,8 +101,17 @@ bool hasSuffix(std::string_view text, std::string_view affix);
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
 
-// Full default case folding.
+// Full default case folding ("ß" folds to "ss"); ASCII text folds to its
+// ASCII lower case without consulting ICU.
 std::string caseFold(std::string_view text);
+
+// caseFold(nfc(name)): the form in which a case-insensitive file system
+// compares names, so that "Re\u0301sume\u0301" and "RÉSUMÉ" give one key.
+std::string fileNameKey(std::string_view name);
+
+// True when fileNameKey(name) equals `key`; an ASCII name is compared in
+// place, without allocating.
+bool hasFileNameKey(std::string_view name, std::string_view key);
 
 // Case-insensitive comparison under canonical equivalence: the NFC forms of
 // the case-folded NFD forms, compared by scalar values.
@@ -155,10 +162,10 @@ class Regex {
   };
 
   struct Match {
-    Range range;                              // the whole match
+    Range range;                               // the whole match
     std::vector<std::optional<Range>> groups;  // capture groups 1..n; absent when unmatched
     std::vector<std::optional<std::string>> groupTexts;  // their UTF-8 texts
-    std::string text;                         // the whole match as UTF-8
+    std::string text;                                    // the whole match as UTF-8
   };
 
   // Compiles `pattern` (ICU syntax); absent when the pattern does not compile.
