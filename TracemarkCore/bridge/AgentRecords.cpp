@@ -17,10 +17,6 @@ constexpr Json::EnumCase<Send::Status> kStatuses[] = {{Send::Status::queued, "qu
 constexpr std::string_view kGitdir = "gitdir:";
 constexpr std::string_view kWorktrees = "/.git/worktrees/";
 
-bool isLineBreak(char32_t c) {
-  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 }  // namespace
 
 bool operator==(const Session& a, const Session& b) {
@@ -75,7 +71,7 @@ std::optional<std::string> mainRepo(std::string_view gitFile) {
 std::string coderLabel(std::optional<std::string_view> name) {
   std::string oneLine;
   for (char32_t c : Text::scalars(name.value_or(std::string_view()))) {
-    Text::appendScalar(oneLine, isLineBreak(c) ? U' ' : c);
+    Text::appendScalar(oneLine, Text::isLineBreak(c) ? U' ' : c);
   }
   const std::string trimmed = Text::trimBlanks(oneLine);
   if (trimmed.empty()) return "Unnamed AI coder";
@@ -98,7 +94,7 @@ Tree Codec<Bridge::Session>::encode(const Bridge::Session& session, const Encode
 }
 
 Outcome<Bridge::Session> Codec<Bridge::Session>::decode(const Tree& value,
-                                                       const DecodeOptions& options) {
+                                                        const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Session session;
   in.required("pid", session.pid);
@@ -115,7 +111,7 @@ Tree Codec<Bridge::Send::Status>::encode(Bridge::Send::Status status, const Enco
 }
 
 Outcome<Bridge::Send::Status> Codec<Bridge::Send::Status>::decode(const Tree& value,
-                                                                 const DecodeOptions&) {
+                                                                  const DecodeOptions&) {
   return decodeEnum(value, Bridge::kStatuses);
 }
 
@@ -157,7 +153,7 @@ Tree Codec<Bridge::Request>::encode(const Bridge::Request& request, const Encode
 }
 
 Outcome<Bridge::Request> Codec<Bridge::Request>::decode(const Tree& value,
-                                                       const DecodeOptions& options) {
+                                                        const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Request request;
   in.required("at", request.at);

@@ -616,11 +616,12 @@ bool isBlank(char32_t c) {
   return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
-bool isBlankOrLineBreak(char32_t c) {
-  if (c == U'\t' || (c >= 0x0A && c <= 0x0D) || c == 0x85) return true;
-  const int8_t type = u_charType(static_cast<UChar32>(c));
-  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+bool isLineBreak(char32_t c) {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
+
+// Categories Zl and Zp hold only U+2028 and U+2029.
+bool isBlankOrLineBreak(char32_t c) { return isLineBreak(c) || isBlank(c); }
 
 std::string trimBlanks(std::string_view text) { return trimmed(text, isBlank); }
 
@@ -647,6 +648,8 @@ bool isNumeric(char32_t c) {
 }
 
 bool isFormat(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
+
+bool isControl(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
 
 std::string generalCategory(char32_t c) {
   const char* name = u_getPropertyValueName(

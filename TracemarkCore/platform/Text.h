@@ -123,6 +123,10 @@ int caseInsensitiveCompare(std::string_view a, std::string_view b);
 // True for the tab and the space separators (category Zs).
 bool isBlank(char32_t c);
 
+// True for the line breaks: U+000A to U+000D, U+0085 and the line and
+// paragraph separators (U+2028, U+2029).
+bool isLineBreak(char32_t c);
+
 // True for blanks and line breaks: the tab, category Z (Zs, Zl, Zp), U+000A
 // to U+000D and U+0085.
 bool isBlankOrLineBreak(char32_t c);
@@ -139,6 +143,7 @@ bool isAlphabetic(char32_t c);  // the Alphabetic property
 bool isUppercase(char32_t c);   // the Uppercase property
 bool isNumeric(char32_t c);     // Numeric_Type other than None
 bool isFormat(char32_t c);      // general category Cf
+bool isControl(char32_t c);     // general category Cc
 
 // The general category as its two-letter short name ("Lu", "Zs", "Cf", ...).
 std::string generalCategory(char32_t c);

@@ -349,6 +349,8 @@ TEST(TextTest, TrimmingSets) {
   for (const Case& c : scalars) {
     EXPECT_EQ(Text::isBlank(c.c), c.blank) << std::hex << uint32_t(c.c);
     EXPECT_EQ(Text::isBlankOrLineBreak(c.c), c.blankOrLineBreak) << std::hex << uint32_t(c.c);
+    // No scalar is both a blank and a line break.
+    EXPECT_EQ(Text::isLineBreak(c.c), c.blankOrLineBreak && !c.blank) << std::hex << uint32_t(c.c);
   }
 
   struct TrimCase {
@@ -384,6 +386,8 @@ TEST(TextTest, PropertiesOfTheFirstScalar) {
       {"\u4e09", false, true, false, true, false, "Lo"},
       {"\u00a0x", true, false, false, false, false, "Zs"},
       {"\u0085", true, false, false, false, false, "Cc"},
+      {"\x1b", false, false, false, false, false, "Cc"},
+      {"\x7f", false, false, false, false, false, "Cc"},
       {"\u2028", true, false, false, false, false, "Zl"},
       {"\u200b", false, false, false, false, true, "Cf"},
       {"\ufeff", false, false, false, false, true, "Cf"},
@@ -398,6 +402,7 @@ TEST(TextTest, PropertiesOfTheFirstScalar) {
     EXPECT_EQ(Text::isUppercase(*first), c.uppercase) << c.text;
     EXPECT_EQ(Text::isNumeric(*first), c.numeric) << c.text;
     EXPECT_EQ(Text::isFormat(*first), c.format) << c.text;
+    EXPECT_EQ(Text::isControl(*first), std::string(c.category) == "Cc") << c.text;
     EXPECT_EQ(Text::generalCategory(*first), c.category) << c.text;
   }
   EXPECT_EQ(Text::generalCategory(0x10FFFF), "Cn");
