@@ -1,3 +1,5 @@
+// Kept with the bridge rather than the document: its nearest shot is the one
+// the agent marks number by, measured by their own squared-distance rule.
 // A canvas's shots prepared for many "which shot is this point on?"
 // questions: the marks an agent reads give every item the number of the shot
 // under its point, and a document may hold thousands of items over hundreds
