@@ -432,29 +432,21 @@ std::vector<Rect> arrowObstacles(const std::optional<Point>& bend, Point tail, P
   return squares;
 }
 
-ArrowSpot findArrowSpot(const SpotSearch& spec) {
-  const ArrowSpot& current = spec.current;
-  const std::optional<Interval>& range = spec.range;
-  const std::span<const Rect> notes = spec.notes;
-  const std::span<const Rect> marks = spec.marks;
-  const Point tail = spec.tail;
-  const Point head = spec.head;
-  const double minWidth = spec.minWidth;
-  const double gap = spec.gap;
-  const double inset = spec.inset;
-  const double lineHeight = spec.lineHeight;
-  const double lines = spec.lines;
-  const double minX = spec.minX;
-  const double maxX = spec.maxX;
-  const Rect now = noteRect(current, tail, gap, lineHeight, lines);
-  if (now.minX() >= minX - 0.5 && now.maxX() <= maxX + 0.5 && !RectSet::anyIntersects(notes, now) &&
-      (!range || !RectSet::anyIntersects(marks, noteRect(current, tail, gap, lineHeight, 1)))) {
+ArrowSpot findArrowSpot(const SpotSearch& s) {
+  const ArrowSpot& current = s.current;
+  const auto rectOf = [&](const ArrowSpot& spot, double lines) {
+    return noteRect(spot, s.tail, s.gap, s.lineHeight, lines);
+  };
+  const Rect now = rectOf(current, s.lines);
+  if (now.minX() >= s.minX - 0.5 && now.maxX() <= s.maxX + 0.5 &&
+      !RectSet::anyIntersects(s.notes, now) &&
+      (!s.range || !RectSet::anyIntersects(s.marks, rectOf(current, 1)))) {
     return current;
   }
 
   std::vector<TextSide> sides = {current.side};
-  const bool headBelow = tail.y <= head.y;
-  const bool headRight = tail.x <= head.x;
+  const bool headBelow = s.tail.y <= s.head.y;
+  const bool headRight = s.tail.x <= s.head.x;
   addUnique(sides, headBelow ? TextSide::above : TextSide::below);
   addUnique(sides, headBelow ? TextSide::below : TextSide::above);
   addUnique(sides, headRight ? TextSide::left : TextSide::right);
@@ -462,10 +454,10 @@ ArrowSpot findArrowSpot(const SpotSearch& spec) {
 
   const double w = current.width;
   std::vector<double> widths;
-  addUnique(widths, std::max(minWidth, roundHalfAway(w)));
-  addUnique(widths, std::max(minWidth, roundHalfAway(0.75 * w)));
-  addUnique(widths, std::max(minWidth, roundHalfAway(0.55 * w)));
-  addUnique(widths, roundHalfAway(minWidth));
+  addUnique(widths, std::max(s.minWidth, roundHalfAway(w)));
+  addUnique(widths, std::max(s.minWidth, roundHalfAway(0.75 * w)));
+  addUnique(widths, std::max(s.minWidth, roundHalfAway(0.55 * w)));
+  addUnique(widths, roundHalfAway(s.minWidth));
 
   // The first candidate that fits, over the widths, sides and the candidates
   // of each, laid out within [lo, hi].
@@ -474,29 +466,28 @@ ArrowSpot findArrowSpot(const SpotSearch& spec) {
     for (const double width : list) {
       for (const TextSide side : sides) {
         for (const ArrowSpot& spot :
-             spotCandidates(side, current, width, lo, hi, inset, tail, head)) {
-          if (fits(checkMarks, notes, marks, noteRect(spot, tail, gap, lineHeight, lines), lo,
-                   hi)) {
-            return spot;
-          }
+             spotCandidates(side, current, width, lo, hi, s.inset, s.tail, s.head)) {
+          if (fits(checkMarks, s.notes, s.marks, rectOf(spot, s.lines), lo, hi)) return spot;
         }
       }
     }
     return std::nullopt;
   };
 
-  if (auto spot = search(std::span<const double>(widths).first(1), true, minX, maxX)) return *spot;
-  if (range) {
+  if (auto spot = search(std::span<const double>(widths).first(1), true, s.minX, s.maxX)) {
+    return *spot;
+  }
+  if (s.range) {
     std::vector<double> longer;
-    if (spec.preferredWidth && *spec.preferredWidth > widths.front()) {
-      longer.push_back(roundHalfAway(*spec.preferredWidth));
+    if (s.preferredWidth && *s.preferredWidth > widths.front()) {
+      longer.push_back(roundHalfAway(*s.preferredWidth));
     }
     longer.insert(longer.end(), widths.begin(), widths.end());
-    if (auto spot = search(longer, true, range->lo, range->hi)) return *spot;
+    if (auto spot = search(longer, true, s.range->lo, s.range->hi)) return *spot;
   }
-  if (auto spot = search(widths, false, minX, maxX)) return *spot;
-  if (range) {
-    if (auto spot = search(widths, false, range->lo, range->hi)) return *spot;
+  if (auto spot = search(widths, false, s.minX, s.maxX)) return *spot;
+  if (s.range) {
+    if (auto spot = search(widths, false, s.range->lo, s.range->hi)) return *spot;
   }
   return current;
 }

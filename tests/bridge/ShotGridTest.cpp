@@ -8,6 +8,7 @@
 
 #include "TracemarkCore/bridge/ShotGrid.h"
 #include "TracemarkCore/document/MarkupQueries.h"
+#include "bridge/BridgeTestSupport.h"
 #include "document/DocumentTestSupport.h"
 
 namespace tracemark {
@@ -35,23 +36,6 @@ Markup canvas() {
   shots.push_back(shot(20, Rect(50, 50, 100, 100), 99));
   shots.push_back(shot(21, Rect(700, 700, 0, 0)));
   return withShots(std::move(shots));
-}
-
-// The nearest shot by the documented rule, scanning every shot: squared
-// distance to its rect, the earlier on a tie.
-std::optional<size_t> nearestByScan(const Markup& markup, Point p) {
-  std::optional<size_t> nearest;
-  double best = 0;
-  for (size_t k = 0; k < markup.shots.size(); ++k) {
-    const Rect& r = markup.shots[k].rect;
-    const double dx = std::max({0.0, r.minX() - p.x, p.x - r.maxX()});
-    const double dy = std::max({0.0, r.minY() - p.y, p.y - r.maxY()});
-    if (!nearest || dx * dx + dy * dy < best) {
-      nearest = k;
-      best = dx * dx + dy * dy;
-    }
-  }
-  return nearest;
 }
 
 // The position of the shot MarkupQueries::shotAt gives (ids are unique here).
@@ -135,7 +119,8 @@ TEST(ShotGridTest, ScansWhereTheGridWouldNotPay) {
     const ShotGrid grid(markup);
     for (const Point p : {Point{10, 10}, Point{110, 505}, Point{39.5, 39.5}, Point{2000, 3}}) {
       EXPECT_EQ(grid.topShotAt(p), topByQuery(markup, p)) << p.x << ", " << p.y;
-      EXPECT_EQ(grid.nearestShot(p), nearestByScan(markup, p)) << p.x << ", " << p.y;
+      EXPECT_EQ(grid.nearestShot(p), testing::nearestShotByRule(markup.shots, p))
+          << p.x << ", " << p.y;
     }
   }
 }
@@ -164,7 +149,7 @@ TEST(ShotGridTest, AgreesWithTheQueriesOnScatteredCanvases) {
     for (int q = 0; q < 200; ++q) {
       const Point p{next(3600) - 300, next(2600) - 300};
       ASSERT_EQ(grid.topShotAt(p), topByQuery(markup, p)) << round << ": " << p.x << ", " << p.y;
-      ASSERT_EQ(grid.nearestShot(p), nearestByScan(markup, p))
+      ASSERT_EQ(grid.nearestShot(p), testing::nearestShotByRule(markup.shots, p))
           << round << ": " << p.x << ", " << p.y;
       Item item;
       item.rect = Rect(p.x, p.y, next(400) - 50, next(400) - 50);
