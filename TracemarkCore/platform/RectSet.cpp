@@ -17,11 +17,4 @@ RectSet::RectSet(std::span<const Rect> rects) : rects_(rects) {
             [](const Edges& a, const Edges& b) { return a.minX < b.minX; });
 }
 
-bool RectSet::anyIntersects(std::span<const Rect> rects, const Rect& probe) {
-  for (const Rect& r : rects) {
-    if (r.intersects(probe)) return true;
-  }
-  return false;
-}
-
 }  // namespace tracemark

@@ -44,7 +44,12 @@ class RectSet {
 
   // The same answer without preparing a set: one Rect::intersects per
   // rectangle, for callers that ask only a few questions.
-  static bool anyIntersects(std::span<const Rect> rects, const Rect& probe);
+  static bool anyIntersects(std::span<const Rect> rects, const Rect& probe) {
+    for (const Rect& r : rects) {
+      if (r.intersects(probe)) return true;
+    }
+    return false;
+  }
 
  private:
   struct Edges {

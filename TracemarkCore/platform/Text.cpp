@@ -585,12 +585,19 @@ std::string fileNameKey(std::string_view name) {
 }
 
 bool hasFileNameKey(std::string_view name, std::string_view key) {
-  if (!isAscii(name)) return fileNameKey(name) == key;
-  if (name.size() != key.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (asciiFold(name[i]) != key[i]) return false;
+  // An ASCII name folds byte by byte, so it is compared as it is read; a
+  // difference is final only when no scalar beyond ASCII follows, which could
+  // compose with the byte before it.
+  size_t i = 0;
+  if (name.size() == key.size()) {
+    while (i < name.size() && static_cast<unsigned char>(name[i]) < 0x80 &&
+           asciiFold(name[i]) == key[i]) {
+      ++i;
+    }
+    if (i == name.size()) return true;
   }
-  return true;
+  if (isAscii(name.substr(i))) return false;
+  return fileNameKey(name) == key;
 }
 
 bool caseInsensitiveEqual(std::string_view a, std::string_view b) {
