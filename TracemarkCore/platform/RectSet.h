@@ -1,3 +1,4 @@
+// Kept with the platform rather than the canvas: any folder's geometry may use it.
 // A fixed set of rectangles prepared for many "does anything here intersect
 // this?" questions: the note layout tests hundreds of arrow curves of hundreds
 // of squares each against the same obstacles. Its answers are exactly those
