@@ -94,7 +94,7 @@ Tree Codec<Bridge::Session>::encode(const Bridge::Session& session, const Encode
 }
 
 Outcome<Bridge::Session> Codec<Bridge::Session>::decode(const Tree& value,
-                                                        const DecodeOptions& options) {
+                                                       const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Session session;
   in.required("pid", session.pid);
@@ -111,7 +111,7 @@ Tree Codec<Bridge::Send::Status>::encode(Bridge::Send::Status status, const Enco
 }
 
 Outcome<Bridge::Send::Status> Codec<Bridge::Send::Status>::decode(const Tree& value,
-                                                                  const DecodeOptions&) {
+                                                                 const DecodeOptions&) {
   return decodeEnum(value, Bridge::kStatuses);
 }
 
@@ -153,7 +153,7 @@ Tree Codec<Bridge::Request>::encode(const Bridge::Request& request, const Encode
 }
 
 Outcome<Bridge::Request> Codec<Bridge::Request>::decode(const Tree& value,
-                                                        const DecodeOptions& options) {
+                                                       const DecodeOptions& options) {
   ObjectReader in(value, options);
   Bridge::Request request;
   in.required("at", request.at);
