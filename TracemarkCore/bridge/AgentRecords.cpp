@@ -10,10 +10,6 @@ namespace {
 constexpr std::string_view kGitdir = "gitdir:";
 constexpr std::string_view kWorktrees = "/.git/worktrees/";
 
-bool isLineBreak(char32_t c) {
-  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 }  // namespace
 
 bool operator==(const Session& a, const Session& b) { return Json::fieldsEqual(a, b); }
@@ -55,7 +51,7 @@ std::optional<std::string> mainRepo(std::string_view gitFile) {
 std::string coderLabel(std::optional<std::string_view> name) {
   std::string oneLine;
   for (char32_t c : Text::scalars(name.value_or(std::string_view()))) {
-    Text::appendScalar(oneLine, isLineBreak(c) ? U' ' : c);
+    Text::appendScalar(oneLine, Text::isLineBreak(c) ? U' ' : c);
   }
   const std::string trimmed = Text::trimBlanks(oneLine);
   if (trimmed.empty()) return "Unnamed AI coder";

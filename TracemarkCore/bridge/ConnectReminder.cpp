@@ -4,9 +4,8 @@
 
 namespace tracemark::ConnectReminder {
 
-bool shouldRemind(Date now, std::optional<Date> lastShown, int64_t count, bool silenced,
-                  bool alsoSilenced) {
-  if (silenced || alsoSilenced) return false;
+bool shouldRemind(Date now, std::optional<Date> lastShown, int64_t count, Silencers silencers) {
+  if (silencers.silenced || silencers.alsoSilenced) return false;
   if (count < minimumCount) return false;
   if (std::find(alwaysCounts.begin(), alwaysCounts.end(), count) != alwaysCounts.end()) {
     return true;

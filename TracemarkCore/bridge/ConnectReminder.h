@@ -20,12 +20,17 @@ inline constexpr int64_t minimumCount = 2;
 // Counts at which the reminder always shows, unless a flag silences it.
 inline constexpr std::array<int64_t, 2> alwaysCounts = {2, 3};
 
-// True when the reminder should show: never when either flag is set or the
-// count is below minimumCount; always at the always-show counts; otherwise
-// when it never showed, when at least `interval` passed since `lastShown`, or
-// when the clock stands more than `interval` before `lastShown` (it moved
-// back). NaN dates answer false.
-bool shouldRemind(Date now, std::optional<Date> lastShown, int64_t count, bool silenced,
-                  bool alsoSilenced);
+// The app's two settings that each, when set, silence the reminder.
+struct Silencers {
+  bool silenced = false;
+  bool alsoSilenced = false;
+};
+
+// True when the reminder should show: never when either setting silences it
+// or the count is below minimumCount; always at the always-show counts;
+// otherwise when it never showed, when at least `interval` passed since
+// `lastShown`, or when the clock stands more than `interval` before
+// `lastShown` (it moved back). NaN dates answer false.
+bool shouldRemind(Date now, std::optional<Date> lastShown, int64_t count, Silencers silencers);
 
 }  // namespace tracemark::ConnectReminder

@@ -11,35 +11,6 @@
 namespace tracemark::Bridge {
 namespace {
 
-bool isAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Case folding of an ASCII text is its ASCII lower case, and NFC leaves it
-// alone; only other texts need the Unicode tables.
-std::string componentKey(std::string_view component) {
-  if (!isAscii(component)) return Text::caseFold(Text::nfc(component));
-  std::string key(component);
-  for (char& c : key) c = asciiLower(c);
-  return key;
-}
-
-// True when `component` folds to `key` (a componentKey), without allocating
-// for ASCII components.
-bool foldsTo(std::string_view component, const std::string& key) {
-  if (!isAscii(component)) return componentKey(component) == key;
-  if (component.size() != key.size()) return false;
-  for (size_t i = 0; i < component.size(); ++i) {
-    if (asciiLower(component[i]) != key[i]) return false;
-  }
-  return true;
-}
-
 // Calls `each` with the components of `path` in order, as pathParts gives
 // them, until it returns false.
 template <class Each>
@@ -54,10 +25,10 @@ void forEachPart(std::string_view path, Each each) {
   }
 }
 
-// Appends the componentKey of `component` to an index key, preceded by its
+// Appends the file-name key of `component` to an index key, preceded by its
 // byte count so that no component can pass for two.
 void appendKeyPart(std::string& out, std::string_view component) {
-  const std::string key = componentKey(component);
+  const std::string key = Text::fileNameKey(component);
   out += std::to_string(key.size());
   out += ':';
   out += key;
@@ -127,7 +98,7 @@ std::vector<std::string> pathParts(std::string_view path) {
 
 std::vector<std::string> pathKey(std::string_view path) {
   std::vector<std::string> key = pathParts(path);
-  for (std::string& component : key) component = componentKey(component);
+  for (std::string& component : key) component = Text::fileNameKey(component);
   return key;
 }
 
@@ -144,7 +115,7 @@ std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
     if (depth > target.size() || (kept != nullptr && depth <= keptDepth)) continue;
     size_t matched = 0;
     forEachPart(entry.first, [&](std::string_view piece) {
-      if (!foldsTo(piece, target[matched])) return false;
+      if (!Text::hasFileNameKey(piece, target[matched])) return false;
       ++matched;
       return true;
     });

@@ -25,12 +25,15 @@ constexpr KnownCoder kKnownCoders[] = {
     {"codex_mcp_client", "Codex"},
 };
 
-// Without format characters (category Cf), which could reorder or hide the
-// text around them in the question.
+// A text from the agent as the question shows it: without format characters
+// (category Cf), which could reorder or hide the text around them, and with
+// each line break or other control character as one space, as coderLabel
+// shows a line break, so that no text can break the question into lines.
 std::string shown(std::string_view text) {
   std::string out;
   for (char32_t c : Text::scalars(text)) {
-    if (!Text::isFormat(c)) Text::appendScalar(out, c);
+    if (Text::isFormat(c)) continue;
+    Text::appendScalar(out, Text::isLineBreak(c) || Text::isControl(c) ? U' ' : c);
   }
   return out;
 }

@@ -3,7 +3,8 @@
 // home, and the question's title and body. The client name and folder come
 // from the agent itself, so no text here lets them forge or reorder the
 // question: format characters (bidirectional overrides and the like) are
-// removed and unknown names are put on one line and cut.
+// removed, line breaks and other control characters are shown as spaces, and
+// unknown names are trimmed and cut.
 #pragma once
 
 #include <optional>
@@ -15,8 +16,9 @@ namespace tracemark::Bridge {
 
 // The display name of a client: "Claude Code", "Cursor" or "Codex" for the
 // client names they report (matched whole after lower-casing, no trimming);
-// any other name without its format characters, on one line as coderLabel
-// puts it (trimmed, at most 60 characters, "Unnamed AI coder" when empty).
+// any other name without its format characters and with each line break or
+// other control character (category Cc) as a space, labelled by coderLabel
+// (trimmed, at most 60 characters, "Unnamed AI coder" when empty).
 std::string coderName(std::string_view clientName);
 
 // The folder's name and its place, relative to `home` (components as
@@ -25,7 +27,8 @@ std::string coderName(std::string_view clientName);
 // in home is "in your home folder"; otherwise the place names at most the two
 // folders above it (below home when it is under home), skipping those that
 // begin with ".", joined with " › ". Format characters are removed from the
-// name and the place.
+// name and the place, and each line break or other control character is
+// shown as a space (CR LF as two), as in coderName.
 std::pair<std::string, std::optional<std::string>> folderLabel(std::string_view folder,
                                                                std::string_view home);
 

@@ -24,12 +24,12 @@ double edgeDistance(const Rect& r, Point p) {
   return std::min({p.x - r.minX(), r.maxX() - p.x, p.y - r.minY(), r.maxY() - p.y});
 }
 
-bool anyContains(const std::vector<Rect>& rects, Point p) {
+bool anyContains(std::span<const Rect> rects, Point p) {
   return std::any_of(rects.begin(), rects.end(), [p](const Rect& r) { return r.contains(p); });
 }
 
 template <class Distance>
-double nearest(const std::vector<Rect>& rects, Point p, Distance distance) {
+double nearest(std::span<const Rect> rects, Point p, Distance distance) {
   double best = std::numeric_limits<double>::infinity();
   for (const Rect& r : rects) best = std::min(best, distance(r, p));
   return best;
@@ -37,8 +37,8 @@ double nearest(const std::vector<Rect>& rects, Point p, Distance distance) {
 
 }  // namespace
 
-bool choose(const std::vector<Rect>& rects, std::optional<bool> preference,
-            std::optional<Score> score, Point first, Point second, double margin) {
+bool choose(std::span<const Rect> rects, const Line& line, std::optional<Score> score) {
+  const auto& [preference, first, second, margin] = line;
   const bool fallback = preference.value_or(true);
   if (rects.empty()) return fallback;
   if (preference && nearest(rects, second, edgeDistance) < margin) return *preference;
@@ -60,9 +60,8 @@ bool choose(const std::vector<Rect>& rects, std::optional<bool> preference,
   return sA < sB;
 }
 
-bool choose(std::optional<bool> preference, std::optional<Score> score, Point first, Point second,
-            const Rect& rect, double margin) {
-  return choose(std::vector<Rect>{rect}, preference, score, first, second, margin);
+bool choose(const Rect& rect, const Line& line, std::optional<Score> score) {
+  return choose(std::span<const Rect>(&rect, 1), line, score);
 }
 
 }  // namespace tracemark::ArrowDirection

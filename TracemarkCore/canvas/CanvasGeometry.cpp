@@ -140,8 +140,10 @@ CanvasGeometry::Orientation CanvasGeometry::orientArrow(std::optional<bool> pref
   const auto busyness = [&](Point q) { return spreadAround(q, radius); };
   std::optional<ArrowDirection::Score> score;
   if (hasSampler()) score.emplace(busyness);
-  const bool headAtSecond =
-      ArrowDirection::choose(layerRects(), preference, score, first, second, directionMargin);
+  const bool headAtSecond = ArrowDirection::choose(
+      layerRects(),
+      {.preference = preference, .first = first, .second = second, .margin = directionMargin},
+      score);
   if (headAtSecond) return Orientation{first, second, true};
   return Orientation{second, first, false};
 }

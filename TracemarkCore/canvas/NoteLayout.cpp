@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "TracemarkCore/canvas/ArrowCurve.h"
+#include "TracemarkCore/canvas/NoteLayoutInternal.h"
 #include "TracemarkCore/document/TextSide.h"
 #include "TracemarkCore/platform/Numbers.h"
+#include "TracemarkCore/platform/RectSet.h"
 
 namespace tracemark::NoteLayout {
 
@@ -62,69 +64,6 @@ constexpr double kMarkClearance = 8;
 // A note laid inside its box keeps this much of the box's width to its left
 // (and twice this in all) clear.
 constexpr double kInsideIndent = 24;
-
-// --- Rectangles ---------------------------------------------------------------
-
-bool intersectsAny(std::span<const Rect> rects, const Rect& r) {
-  for (const Rect& other : rects) {
-    if (other.intersects(r)) return true;
-  }
-  return false;
-}
-
-// Rectangles prepared for many intersection tests: the bend search tests
-// hundreds of curves of hundreds of squares each. Edges are read once and
-// sorted by minX, so a test only visits rectangles that can reach the probe
-// horizontally. The answers are those of Rect::intersects; when an edge is
-// not finite the general test runs instead.
-class RectSet {
- public:
-  explicit RectSet(std::span<const Rect> rects) : rects_(rects) {
-    edges_.reserve(rects.size());
-    for (const Rect& r : rects) {
-      const Edges e = edgesOf(r);
-      if (!isFinite(e)) general_ = true;
-      widest_ = std::max(widest_, e.maxX - e.minX);
-      edges_.push_back(e);
-    }
-    if (general_) return;  // NaN edges cannot be sorted
-    std::sort(edges_.begin(), edges_.end(),
-              [](const Edges& a, const Edges& b) { return a.minX < b.minX; });
-  }
-
-  // Whether some rectangle of the set intersects r (touching is not enough).
-  bool hits(const Rect& r) const {
-    const Edges e = edgesOf(r);
-    if (general_ || !isFinite(e)) return intersectsAny(rects_, r);
-    // A rectangle reaching past e.minX starts less than the widest width
-    // before it; the slack covers rounding in that bound.
-    const double from = e.minX - widest_ - (1 + (std::fabs(e.minX) + widest_) * 1e-12);
-    auto it = std::lower_bound(edges_.begin(), edges_.end(), from,
-                               [](const Edges& o, double x) { return o.minX < x; });
-    for (; it != edges_.end() && it->minX < e.maxX; ++it) {
-      if (std::max(it->minX, e.minX) < std::min(it->maxX, e.maxX) &&
-          std::max(it->minY, e.minY) < std::min(it->maxY, e.maxY)) {
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  struct Edges {
-    double minX, minY, maxX, maxY;
-  };
-  static Edges edgesOf(const Rect& r) { return {r.minX(), r.minY(), r.maxX(), r.maxY()}; }
-  static bool isFinite(const Edges& e) {
-    return std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) &&
-           std::isfinite(e.maxY);
-  }
-
-  std::span<const Rect> rects_;
-  std::vector<Edges> edges_;
-  double widest_ = 0;
-  bool general_ = false;
-};
 
 // The area notes stay in: inset by min(4% of its width, 32 s) on every side,
 // but never past its middle line, so that a low area keeps a place for notes
@@ -186,7 +125,7 @@ Rect imageRect(const Rect& image, const Rect& view, double top, double k) {
 
 // --- Notes beside boxes ------------------------------------------------------
 
-Span spanWithin(std::optional<Range> range, bool flushRight, const Rect& rect, double s) {
+Extent spanWithin(std::optional<Interval> range, bool flushRight, const Rect& rect, double s) {
   const double width0 = std::min(maxSpanWidth * s, std::max(rect.width(), minNoteWidth * s));
   double start = rect.minX();
   if (rect.width() < minNoteWidth * s) {
@@ -203,12 +142,12 @@ Span spanWithin(std::optional<Range> range, bool flushRight, const Rect& rect, d
   return {roundHalfAway(x), std::floor(width)};
 }
 
-Span noteSpan(const Rect& box, const Rect& area, double s) {
-  return spanWithin(Range{area.minX(), area.maxX()}, false, box, s);
+Extent noteSpan(const Rect& box, const Rect& area, double s) {
+  return spanWithin(Interval{area.minX(), area.maxX()}, false, box, s);
 }
 
-std::optional<Span> spanToEdge(std::span<const Rect> rects, Point point, double minX, double maxX,
-                               double s) {
+std::optional<Extent> spanToEdge(std::span<const Rect> rects, Point point, double minX, double maxX,
+                                 double s) {
   const Rect* chosen = nullptr;
   double nearest = 0;
   for (const Rect& r : rects) {
@@ -230,10 +169,10 @@ std::optional<Span> spanToEdge(std::span<const Rect> rects, Point point, double 
   const double x = std::max(point.x, minX);
   const double width = std::min(maxX, chosen->maxX()) - x;
   if (!(width >= minInsideWidth * s)) return std::nullopt;
-  return Span{roundHalfAway(x), std::floor(width)};
+  return Extent{roundHalfAway(x), std::floor(width)};
 }
 
-Span fitRight(double x, double minX, double maxX, double s) {
+Extent fitRight(double x, double minX, double maxX, double s) {
   const double want = std::min(maxX - minX, minNoteWidth * s);
   if (maxX - x >= want) return {x, std::floor(std::min(maxNoteWidth * s, maxX - x))};
   return {std::max(minX, maxX - want), std::floor(want)};
@@ -247,7 +186,7 @@ Note boxNote(const Rect& box, const Rect& area, double s) {
   const bool roomAbove = box.minY() - halfGap - o.minY() >= kNoteRoom * s;
   const bool wide = isWide(box.width(), box.height());
   const auto above = [&] {
-    const Span span = noteSpan(box, area, s);
+    const Extent span = noteSpan(box, area, s);
     return Note{TextSide::aboveLeading, {span.x, box.minY() - halfGap}, span.width};
   };
   if (wide && roomAbove) return above();
@@ -266,7 +205,7 @@ Note boxNote(const Rect& box, const Rect& area, double s) {
     return {TextSide::right, {box.minX() - gap * s - width, top}, width};
   }
   if (o.maxY() - (box.maxY() + halfGap) >= kNoteRoom * s) {
-    const Span span = noteSpan(box, area, s);
+    const Extent span = noteSpan(box, area, s);
     return {TextSide::right, {span.x, box.maxY() + halfGap}, span.width};
   }
   Rect inside = box.intersection(o);
@@ -298,7 +237,7 @@ std::optional<Note> freeBoxNote(std::span<const Rect> notes, std::span<const Rec
   const auto clear = [&](double x, double top, double height, double width) {
     if (!(width >= minNoteWidth * s)) return false;
     const Rect r(x, top, width, height);
-    return o.contains(r) && !intersectsAny(obstacles, r);
+    return o.contains(r) && !RectSet::anyIntersects(obstacles, r);
   };
   // Bands reaching rightward stop at the first obstacle in their way.
   const auto reach = [&](double x, double top, double height, double limit) {
@@ -366,8 +305,8 @@ Rect noteRect(const ArrowSpot& spot, Point tail, double gap, double lineHeight, 
 bool fits(bool checkMarks, std::span<const Rect> notes, std::span<const Rect> marks,
           const Rect& rect, double minX, double maxX) {
   if (!(rect.minX() >= minX - 0.5 && rect.maxX() <= maxX + 0.5)) return false;
-  if (intersectsAny(notes, rect)) return false;
-  return !checkMarks || !intersectsAny(marks, rect);
+  if (RectSet::anyIntersects(notes, rect)) return false;
+  return !checkMarks || !RectSet::anyIntersects(marks, rect);
 }
 
 namespace {
@@ -442,12 +381,12 @@ bool forEachSquare(const std::optional<Point>& bend, Point tail, Point head, dou
 bool curveClear(const std::optional<Point>& bend, const RectSet& obstacles, Point tail, Point head,
                 double strokeWidth, double skipRadius) {
   return forEachSquare(bend, tail, head, strokeWidth, 0, skipRadius,
-                       [&](const Rect& square) { return !obstacles.hits(square); });
+                       [&](const Rect& square) { return !obstacles.intersects(square); });
 }
 
-constexpr Range kNearRange{-0.7, 0.7};
+constexpr Interval kNearRange{-0.7, 0.7};
 constexpr double kNearStep = 0.05;
-constexpr Range kFarRange{-3.0, 3.0};
+constexpr Interval kFarRange{-3.0, 3.0};
 constexpr double kFarStep = 0.1;
 // The stride runs just past the range's top so that the top itself is in.
 constexpr double kRangeEndSlack = 0.001;
@@ -493,20 +432,21 @@ std::vector<Rect> arrowObstacles(const std::optional<Point>& bend, Point tail, P
   return squares;
 }
 
-ArrowSpot findArrowSpot(const ArrowSpot& current, std::optional<Range> range,
-                        std::optional<double> preferredWidth, std::span<const Rect> notes,
-                        std::span<const Rect> marks, Point tail, Point head, double minWidth,
-                        double gap, double inset, double lineHeight, double lines, double minX,
-                        double maxX) {
-  const Rect now = noteRect(current, tail, gap, lineHeight, lines);
-  if (now.minX() >= minX - 0.5 && now.maxX() <= maxX + 0.5 && !intersectsAny(notes, now) &&
-      (!range || !intersectsAny(marks, noteRect(current, tail, gap, lineHeight, 1)))) {
+ArrowSpot findArrowSpot(const SpotSearch& s) {
+  const ArrowSpot& current = s.current;
+  const auto rectOf = [&](const ArrowSpot& spot, double lines) {
+    return noteRect(spot, s.tail, s.gap, s.lineHeight, lines);
+  };
+  const Rect now = rectOf(current, s.lines);
+  if (now.minX() >= s.minX - 0.5 && now.maxX() <= s.maxX + 0.5 &&
+      !RectSet::anyIntersects(s.notes, now) &&
+      (!s.range || !RectSet::anyIntersects(s.marks, rectOf(current, 1)))) {
     return current;
   }
 
   std::vector<TextSide> sides = {current.side};
-  const bool headBelow = tail.y <= head.y;
-  const bool headRight = tail.x <= head.x;
+  const bool headBelow = s.tail.y <= s.head.y;
+  const bool headRight = s.tail.x <= s.head.x;
   addUnique(sides, headBelow ? TextSide::above : TextSide::below);
   addUnique(sides, headBelow ? TextSide::below : TextSide::above);
   addUnique(sides, headRight ? TextSide::left : TextSide::right);
@@ -514,10 +454,10 @@ ArrowSpot findArrowSpot(const ArrowSpot& current, std::optional<Range> range,
 
   const double w = current.width;
   std::vector<double> widths;
-  addUnique(widths, std::max(minWidth, roundHalfAway(w)));
-  addUnique(widths, std::max(minWidth, roundHalfAway(0.75 * w)));
-  addUnique(widths, std::max(minWidth, roundHalfAway(0.55 * w)));
-  addUnique(widths, roundHalfAway(minWidth));
+  addUnique(widths, std::max(s.minWidth, roundHalfAway(w)));
+  addUnique(widths, std::max(s.minWidth, roundHalfAway(0.75 * w)));
+  addUnique(widths, std::max(s.minWidth, roundHalfAway(0.55 * w)));
+  addUnique(widths, roundHalfAway(s.minWidth));
 
   // The first candidate that fits, over the widths, sides and the candidates
   // of each, laid out within [lo, hi].
@@ -526,38 +466,40 @@ ArrowSpot findArrowSpot(const ArrowSpot& current, std::optional<Range> range,
     for (const double width : list) {
       for (const TextSide side : sides) {
         for (const ArrowSpot& spot :
-             spotCandidates(side, current, width, lo, hi, inset, tail, head)) {
-          if (fits(checkMarks, notes, marks, noteRect(spot, tail, gap, lineHeight, lines), lo,
-                   hi)) {
-            return spot;
-          }
+             spotCandidates(side, current, width, lo, hi, s.inset, s.tail, s.head)) {
+          if (fits(checkMarks, s.notes, s.marks, rectOf(spot, s.lines), lo, hi)) return spot;
         }
       }
     }
     return std::nullopt;
   };
 
-  if (auto spot = search(std::span<const double>(widths).first(1), true, minX, maxX)) return *spot;
-  if (range) {
+  if (auto spot = search(std::span<const double>(widths).first(1), true, s.minX, s.maxX)) {
+    return *spot;
+  }
+  if (s.range) {
     std::vector<double> longer;
-    if (preferredWidth && *preferredWidth > widths.front()) {
-      longer.push_back(roundHalfAway(*preferredWidth));
+    if (s.preferredWidth && *s.preferredWidth > widths.front()) {
+      longer.push_back(roundHalfAway(*s.preferredWidth));
     }
     longer.insert(longer.end(), widths.begin(), widths.end());
-    if (auto spot = search(longer, true, range->lo, range->hi)) return *spot;
+    if (auto spot = search(longer, true, s.range->lo, s.range->hi)) return *spot;
   }
-  if (auto spot = search(widths, false, minX, maxX)) return *spot;
-  if (range) {
-    if (auto spot = search(widths, false, range->lo, range->hi)) return *spot;
+  if (auto spot = search(widths, false, s.minX, s.maxX)) return *spot;
+  if (s.range) {
+    if (auto spot = search(widths, false, s.range->lo, s.range->hi)) return *spot;
   }
   return current;
 }
 
-std::optional<ArrowSpot> wideSpot(const ArrowSpot& current, Measure measure,
-                                  std::span<const Rect> notes, std::span<const Rect> marks,
-                                  std::optional<Score> score, std::optional<double> minWidth,
-                                  Point tail, double gap, double lineHeight, double maxWidth,
-                                  double minX, double maxX) {
+std::optional<ArrowSpot> wideSpot(const WideSearch& search, Measure measure,
+                                  std::optional<Score> score) {
+  const ArrowSpot& current = search.current;
+  const std::optional<double>& minWidth = search.minWidth;
+  const Point tail = search.tail;
+  const double gap = search.gap;
+  const double lineHeight = search.lineHeight;
+  const double maxWidth = search.maxWidth;
   // An infinite line height would make the shifts endless.
   if (!std::isfinite(lineHeight)) return std::nullopt;
   const TextSide side = current.side;
@@ -641,7 +583,7 @@ std::optional<ArrowSpot> wideSpot(const ArrowSpot& current, Measure measure,
               break;
           }
           const Rect rect(x, y, width, h);
-          if (!fits(true, notes, marks, rect, minX, maxX)) continue;
+          if (!fits(true, search.notes, search.marks, rect, search.minX, search.maxX)) continue;
           const ArrowSpot spot{side, width, fraction, lift};
           if (!score) return spot;
           const int64_t value = (*score)(rect);
@@ -663,7 +605,7 @@ int64_t strideCount(double start, double end, double step) {
   return static_cast<int64_t>(Numbers::strideCount(start, end, step));
 }
 
-std::vector<Point> bendGrid(std::span<const double> alongValues, bool farOnly, Range range,
+std::vector<Point> bendGrid(std::span<const double> alongValues, bool farOnly, Interval range,
                             double step) {
   const double end = range.hi + kRangeEndSlack;
   const size_t count = Numbers::strideCount(range.lo, end, step);
@@ -678,7 +620,7 @@ std::vector<Point> bendGrid(std::span<const double> alongValues, bool farOnly, R
   return grid;
 }
 
-std::vector<Point> sortedBendGrid(std::span<const double> alongValues, Range range, double step,
+std::vector<Point> sortedBendGrid(std::span<const double> alongValues, Interval range, double step,
                                   Point current) {
   std::vector<Point> grid = bendGrid(alongValues, false, range, step);
   std::vector<std::pair<double, Point>> keyed;
@@ -709,15 +651,32 @@ std::optional<Point> bendClear(const std::optional<Point>& bend, std::span<const
 
 std::vector<ClearCurve> bend(const std::optional<Point>& bend, std::span<const Rect> obstacles,
                              Point tail, Point head, double strokeWidth, double skipRadius) {
+  return NoteLayoutInternal::bendWithin(maxListedSquares, bend, obstacles, tail, head, strokeWidth,
+                                        skipRadius);
+}
+
+}  // namespace tracemark::NoteLayout
+
+namespace tracemark::NoteLayoutInternal {
+
+using NoteLayout::arrowObstacles;
+using NoteLayout::ClearCurve;
+
+std::vector<ClearCurve> bendWithin(int64_t budget, const std::optional<Point>& bend,
+                                   std::span<const Rect> obstacles, Point tail, Point head,
+                                   double strokeWidth, double skipRadius) {
   std::vector<std::optional<Point>> candidates = {bend};
-  for (const Point& pair : bendGrid(nearAlong, false, kNearRange, kNearStep)) {
+  for (const Point& pair : NoteLayout::bendGrid(NoteLayout::nearAlong, false,
+                                                NoteLayout::kNearRange, NoteLayout::kNearStep)) {
     candidates.emplace_back(pair);
   }
-  for (const Point& pair : bendGrid(farAlong, true, kFarRange, kFarStep)) {
+  for (const Point& pair : NoteLayout::bendGrid(NoteLayout::farAlong, true, NoteLayout::kFarRange,
+                                                NoteLayout::kFarStep)) {
     candidates.emplace_back(pair);
   }
   std::vector<ClearCurve> clear;
   std::vector<Rect> near;
+  int64_t listed = 0;
   for (const std::optional<Point>& candidate : candidates) {
     std::vector<Rect> squares = arrowObstacles(candidate, tail, head, strokeWidth, 0, skipRadius);
     Rect bounds = Rect::null();
@@ -727,11 +686,14 @@ std::vector<ClearCurve> bend(const std::optional<Point>& bend, std::span<const R
       if (o.intersects(bounds)) near.push_back(o);
     }
     const bool blocked = std::any_of(squares.begin(), squares.end(), [&](const Rect& square) {
-      return intersectsAny(near, square);
+      return RectSet::anyIntersects(near, square);
     });
-    if (!blocked) clear.push_back({bounds, std::move(squares)});
+    if (blocked) continue;
+    listed += static_cast<int64_t>(squares.size());
+    if (listed > budget) break;
+    clear.push_back({bounds, std::move(squares)});
   }
   return clear;
 }
 
-}  // namespace tracemark::NoteLayout
+}  // namespace tracemark::NoteLayoutInternal

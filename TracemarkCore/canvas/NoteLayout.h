@@ -42,16 +42,16 @@ struct ArrowSpot {
   friend bool operator==(const ArrowSpot&, const ArrowSpot&) = default;
 };
 
-// A horizontal span of a note: its left edge and its width.
-struct Span {
+// Where a note lies across: its left edge and its width.
+struct Extent {
   double x = 0;
   double width = 0;
 
-  friend bool operator==(const Span&, const Span&) = default;
+  friend bool operator==(const Extent&, const Extent&) = default;
 };
 
 // A closed interval [lo, hi].
-struct Range {
+struct Interval {
   double lo = 0;
   double hi = 0;
 };
@@ -84,11 +84,21 @@ inline constexpr double wideRatio = 0.85;
 // Notes go above when the beside scale is below this share of the above scale.
 inline constexpr double sideRatio = 0.9;
 // A note needing more lines than this (or a count that is not a number) does
-// not fit anywhere: it would only be searched for in vain, line by line.
-inline constexpr double maxLines = 1000;
+// not fit anywhere. No note is that long (at 10 points a line it would stand a
+// million points tall); the bound keeps a broken count from making wideSpot's
+// shifts, about four per line beside the tail, endless.
+inline constexpr double maxLines = 100000;
 // Arrow curves are tested at no more than this many points, however long the
-// arrow or thin its stroke.
-inline constexpr int64_t maxCurveSamples = 4096;
+// arrow or thin its stroke. Below it the sample count follows the rule
+// exactly: an arrow reaches it only past 104,857 points at the thinnest
+// stroke (0.1), beyond any canvas of screenshots, and one curve's squares
+// stay an 8 MiB list.
+inline constexpr int64_t maxCurveSamples = int64_t{1} << 18;
+// bend() lists at most this many squares in all (512 MiB of rectangles); the
+// clear curves from the one that would pass it on are left out. Only curves
+// of more than 20,919 samples (an arrow over 8,367 points long at the
+// thinnest stroke) can reach it, and only when nearly every curve is clear.
+inline constexpr int64_t maxListedSquares = int64_t{1} << 24;
 // The along values of the bend grids that bendClear and bend search: the near
 // grid crosses them with across -0.7 ... 0.7 by 0.05, the far grid with
 // -3 ... 3 by 0.1 (only |across| > 0.7).
@@ -118,22 +128,22 @@ Rect imageRect(const Rect& image, const Rect& view, double top, double k);
 // The span of a note over or under `box`: the box's width between 340 and 940
 // (times s), centred over a narrow box, kept inside `area` (the right edge
 // wins) and at least 1 wide. x rounded, width rounded down.
-Span noteSpan(const Rect& box, const Rect& area, double s);
+Extent noteSpan(const Rect& box, const Rect& area, double s);
 
 // noteSpan over any rectangle: within `range` when present, else unbounded;
 // a rectangle wider than 940 * s gets its note flush right when `flushRight`.
-Span spanWithin(std::optional<Range> range, bool flushRight, const Rect& rect, double s);
+Extent spanWithin(std::optional<Interval> range, bool flushRight, const Rect& rect, double s);
 
 // The span of a note from `point` to the right edge of the nearest rectangle
 // wholly above or below it that spans its x (ties: the first), cut to
 // [minX, maxX]. Absent when no rectangle qualifies or the span is narrower
 // than 200 * s.
-std::optional<Span> spanToEdge(std::span<const Rect> rects, Point point, double minX, double maxX,
-                               double s);
+std::optional<Extent> spanToEdge(std::span<const Rect> rects, Point point, double minX, double maxX,
+                                 double s);
 
 // A note starting at x, kept within [minX, maxX]: at most 520 * s wide, moved
 // left to keep min(maxX - minX, 340 * s) of width. Width rounded down.
-Span fitRight(double x, double minX, double maxX, double s);
+Extent fitRight(double x, double minX, double maxX, double s);
 
 // A place for a note about `box` inside `area`, always: right of the box, above
 // it (first, for a wide box with room), left, below, or else inside it. The
@@ -170,20 +180,53 @@ std::vector<ArrowSpot> spotCandidates(TextSide side, const ArrowSpot& current, d
 
 // Squares along the arrow's curve that notes should not cover, in curve
 // order: larger ones near the head, none within skipRadius of the tail. Empty
-// when the arrow's length is not finite; at most maxCurveSamples squares.
+// when the arrow's length is not finite; at most maxCurveSamples squares,
+// spread evenly along a longer curve.
 std::vector<Rect> arrowObstacles(const std::optional<Point>& bend, Point tail, Point head,
                                  double strokeWidth, double pad, double skipRadius);
+
+// What findArrowSpot searches with: the label's spot now, the note's size,
+// the obstacles and the bounds it must keep to. The spans must outlive the
+// call.
+struct SpotSearch {
+  ArrowSpot current = {};
+  std::optional<Interval> range = std::nullopt;         // second bounds, tried after [minX, maxX]
+  std::optional<double> preferredWidth = std::nullopt;  // tried first within `range` when wider
+  std::span<const Rect> notes = {};
+  std::span<const Rect> marks = {};
+  Point tail = {};
+  Point head = {};
+  double minWidth = 0;
+  double gap = 0;
+  double inset = 0;  // least distance from the tail to a note's end
+  double lineHeight = 0;
+  double lines = 1;
+  double minX = 0;
+  double maxX = 0;
+};
 
 // A better spot for an arrow's label: the current one when it still fits;
 // otherwise the first spot that fits, trying the current side, the sides away
 // from the head, and narrower widths, first clear of marks and then ignoring
 // them, within [minX, maxX] and, when present, within `range`. The current
 // spot when nothing fits. Found spots have lift 0.
-ArrowSpot findArrowSpot(const ArrowSpot& current, std::optional<Range> range,
-                        std::optional<double> preferredWidth, std::span<const Rect> notes,
-                        std::span<const Rect> marks, Point tail, Point head, double minWidth,
-                        double gap, double inset, double lineHeight, double lines, double minX,
-                        double maxX);
+ArrowSpot findArrowSpot(const SpotSearch& search);
+
+// What wideSpot searches with, besides the caller's functions: the label's
+// spot now (whose side is kept), the obstacles and the bounds. The spans must
+// outlive the call.
+struct WideSearch {
+  ArrowSpot current = {};
+  std::span<const Rect> notes = {};
+  std::span<const Rect> marks = {};
+  std::optional<double> minWidth = std::nullopt;  // absent: no narrower widths are tried
+  Point tail = {};
+  double gap = 0;
+  double lineHeight = 0;
+  double maxWidth = 0;
+  double minX = 0;
+  double maxX = 0;
+};
 
 // A spot on current's side clear of notes and marks, searching wider and then
 // narrower widths, an extra line, vertical shifts and tail positions. The
@@ -191,11 +234,8 @@ ArrowSpot findArrowSpot(const ArrowSpot& current, std::optional<Range> range,
 // the lowest score (first on ties). Absent when nothing fits, or when
 // lineHeight is not finite. measure is called twice per width (for the extra
 // line and without it); a count above maxLines or not finite does not fit.
-std::optional<ArrowSpot> wideSpot(const ArrowSpot& current, Measure measure,
-                                  std::span<const Rect> notes, std::span<const Rect> marks,
-                                  std::optional<Score> score, std::optional<double> minWidth,
-                                  Point tail, double gap, double lineHeight, double maxWidth,
-                                  double minX, double maxX);
+[[nodiscard]] std::optional<ArrowSpot> wideSpot(const WideSearch& search, Measure measure,
+                                                std::optional<Score> score = std::nullopt);
 
 // --- Arrow bends round notes --------------------------------------------------
 
@@ -206,19 +246,20 @@ std::optional<Point> bendClear(const std::optional<Point>& bend, std::span<const
                                Point tail, Point head, double strokeWidth, double skipRadius);
 
 // Every clear curve among the given bend, the near grid and the far grid, in
-// that order, as its squares and their union.
+// that order, as its squares and their union; the list stops before the curve
+// whose squares would take it past maxListedSquares.
 std::vector<ClearCurve> bend(const std::optional<Point>& bend, std::span<const Rect> obstacles,
                              Point tail, Point head, double strokeWidth, double skipRadius);
 
 // (along, across) pairs, along-major in the order given, across from
 // range.lo to range.hi by `step` (a fused multiply-add stride ending just past
 // range.hi) rounded to hundredths; farOnly keeps |across| > 0.7.
-std::vector<Point> bendGrid(std::span<const double> alongValues, bool farOnly, Range range,
+std::vector<Point> bendGrid(std::span<const double> alongValues, bool farOnly, Interval range,
                             double step);
 
 // bendGrid without the far filter, sorted by distance to `current`, nearer
 // first; equal distances keep grid order.
-std::vector<Point> sortedBendGrid(std::span<const double> alongValues, Range range, double step,
+std::vector<Point> sortedBendGrid(std::span<const double> alongValues, Interval range, double step,
                                   Point current);
 
 // How many values the fused multiply-add stride from start towards end

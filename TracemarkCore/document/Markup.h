@@ -2,17 +2,17 @@
 // drawn over them, with the JSON form in which the app stores it. Reading is
 // lenient about items of kinds this version does not know (kept raw and
 // written back) and repairs out-of-range colours, sizes and corners; equality
-// is member-wise with canonical text equality and rectangle equality.
+// is member-wise with canonical text equality and rectangle equality. The
+// operations on a document live beside it, one header per group:
+// MarkupQueries, MarkupPlacement, MarkupShots, MarkupLabels, MarkupEditing
+// and MarkupMerge.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "TracemarkCore/document/JSONValue.h"
@@ -190,172 +190,6 @@ struct Markup {
   // Member-wise; an absent `unknown` equals only an absent one.
   static bool equals(const Markup& a, const Markup& b);
   friend bool operator==(const Markup& a, const Markup& b) { return equals(a, b); }
-
-  // ---- Canvas queries ----
-  // A shot's drawing key is its `z`, else its array position; shots draw by
-  // ascending key, ties by position, so the last one drawn is on top.
-
-  // True when shot `a` at array position `positionA` draws below shot `b` at
-  // `positionB`.
-  static bool drawingOrderPrecedes(size_t positionA, const Shot& a, size_t positionB,
-                                   const Shot& b);
-  // The shots from bottom to top.
-  std::vector<Shot> shotsInDrawingOrder() const;
-  // The largest drawing key; -1 without shots.
-  int64_t highestZ() const;
-  // The topmost shot whose rect holds `point` (half-open: not on a maximum
-  // edge); absent when none does.
-  std::optional<Shot> shotAt(Point point) const;
-  // Array position of the first shot with `id`; absent when none.
-  std::optional<size_t> shotIndex(const Uuid& id) const;
-  // The first shot with `id`; absent when none.
-  std::optional<Shot> shotWithID(const Uuid& id) const;
-  // For each shot bottom to top, the part of `item.rect` on it; shots the
-  // item misses or only touches (empty intersection) are left out.
-  std::vector<std::pair<Shot, Rect>> itemPartsOnShots(const Item& item) const;
-  // The union of itemPartsOnShots (gaps between shots included); the null
-  // rectangle when the item lies on no shot.
-  Rect visibleRect(const Item& item) const;
-  // Every shot's rect, in array order.
-  std::vector<Rect> shotRects() const;
-  // The union of all shot rects; null without shots.
-  Rect bounds() const;
-  // The first shot's rect, or the zero rectangle without shots.
-  Rect firstShotRect() const;
-  // Replaces the first shot's rect; does nothing without shots.
-  void setFirstShotRect(const Rect& rect);
-  // The first shot's image size, or zero without shots.
-  Size firstShotImageSize() const;
-
-  // ---- Placement of new shots ----
-  // Both read only the shots' rects, in array order, and return the exact
-  // (unrounded) place for the top-left corner of the new visible rect.
-
-  // Right of the last shot while the row stays within about two widths of the
-  // first shot and the place is clear by half a gap; otherwise a new row one
-  // gap below the lowest shot. (0, 0) without shots.
-  static Point nextShotOrigin(const std::vector<Shot>& shots, double width, double height,
-                              double gap);
-  // The place right of or below some shot (or right of or below everything)
-  // that keeps the canvas best fitted to the view, clear of the shots and of
-  // `obstacles`; earlier places win unless a later one fits clearly better.
-  // Right of everything when no place is clear; (0, 0) without shots.
-  static Point bestShotOrigin(const std::vector<Rect>& obstacles, const std::vector<Shot>& shots,
-                              double width, double height, double gap, double viewWidth,
-                              double viewHeight);
-
-  // ---- Shots on the canvas ----
-  // Edits change this document in place; an id naming no shot changes
-  // nothing. Shot lookups take the first match in array order.
-
-  // Raises the shot above all others (z one above the highest key); false
-  // when the id names no shot or the shot is already on top. When the highest
-  // z is the largest 64-bit value, the shots are first renumbered 0, 1, ...
-  // in drawing order, so the order is kept and the raise cannot overflow.
-  bool bringToFront(const Uuid& shotID);
-  // Puts the last shot on top of the others when any of them has a z (the
-  // same renumbering guards against overflow); otherwise nothing.
-  void raiseLastShot();
-  // Appends a shot showing `crop` (in image coordinates) of an image of
-  // `imageSize`, its visible part placed by nextShotOrigin and its origin
-  // rounded to whole points; returns the new shot as stored.
-  Shot addShot(Size imageSize, const Rect& crop, double gap);
-  // As addShot, placed by bestShotOrigin.
-  Shot addShotAvoiding(const std::vector<Rect>& obstacles, Size imageSize, const Rect& crop,
-                       double gap, double viewWidth, double viewHeight);
-  // Moves the shot with the shapes wholly inside it, the texts anchored in it
-  // and the arrows whose head lies in it (an arrow with only its head inside
-  // stretches); labels then follow their arrows.
-  void moveShot(const Uuid& shotID, double dx, double dy);
-  // Moves the shot with the items lying on it (and, when `withPinned`, the
-  // texts pinned to it), as decided before the move; labels then follow.
-  void moveShotWithItems(const Uuid& shotID, bool withPinned, double dx, double dy);
-  // Moves the shot and exactly the items in `itemIDs`; labels then follow.
-  void moveShotAndItems(const Uuid& shotID, const std::unordered_set<Uuid>& itemIDs, double dx,
-                        double dy);
-  // Removes every shot with the id, unless the document has fewer than two
-  // shots. Items stay, pinned texts keep their shotID.
-  void removeShot(const Uuid& shotID);
-  // Ids of the items lying on the shot, each judged by the topmost shot at
-  // one point: an arrow's head, a shape's or stroke's centre, a free text's
-  // anchor; a label goes with its arrow. Empty when the id names no shot.
-  static std::unordered_set<Uuid> itemIDsOnShot(const Uuid& shotID, const std::vector<Shot>& shots,
-                                                const std::vector<Item>& items);
-  // itemIDsOnShot plus the texts pinned to the shot; empty when the id names
-  // no shot.
-  static std::unordered_set<Uuid> itemIDsOwnedByShot(const Uuid& shotID,
-                                                     const std::vector<Shot>& shots,
-                                                     const std::vector<Item>& items);
-  // The topmost shot under `point`, else the one nearest it (distance to its
-  // rect, ties to the earlier shot); absent without shots.
-  static std::optional<Uuid> nearestShotID(const std::vector<Shot>& shots, Point point);
-
-  // ---- Labels and captions ----
-  // A label is a text with `arrowID`; its arrow is the first item with that
-  // id. Edits other than detach, attach, snap and the caption refit end with
-  // reattachLabels.
-
-  // The first item with `id`; absent when none.
-  static std::optional<Item> itemWithID(const Uuid& id, const std::vector<Item>& items);
-  // The index of the first item with `id`; absent when none.
-  static std::optional<size_t> itemIndex(const Uuid& id, const std::vector<Item>& items);
-  // The first text whose arrowID is `arrowID`; absent when none.
-  static std::optional<Item> labelOfArrow(const Uuid& arrowID, const std::vector<Item>& items);
-  // `ids` plus the arrows of selected labels and the first label of each
-  // selected arrow (one step deep).
-  static std::unordered_set<Uuid> expandSelection(const std::unordered_set<Uuid>& ids,
-                                                  const std::vector<Item>& items);
-  // Puts every label's anchor on its arrow's tail and re-chooses its side
-  // unless placed by hand; a label whose arrow is gone becomes a free text.
-  void reattachLabels();
-  // Makes a label a free text placed by hand, where it is; anything else is
-  // left alone.
-  void detachLabel(const Uuid& id);
-  // Makes the text the arrow's label and snaps the arrow's tail to the text
-  // frame. False (nothing changes) unless the text is no label yet, the arrow
-  // is an arrow without a label, its tail lies within `reach` of the frame
-  // and its head farther than `gap` from it.
-  bool attachLabelToArrow(const Uuid& textID, const Uuid& arrowID, const Rect& frame, double reach,
-                          double gap, double lineHeight);
-  // Moves a hand-placed label's anchor and its arrow's tail onto the frame
-  // edge facing the head, `gap` outside it; nothing when the head lies within
-  // `gap` of the frame.
-  void snapArrowTailToLabel(const Uuid& textID, const Rect& frame, double gap, double lineHeight);
-  // Moves one item; a label drags its arrow's tail (not its head).
-  void moveItem(const Uuid& id, double dx, double dy);
-  // Moves the items in `ids`; a label or arrow moved without its partner is
-  // detached first and stays where it is left or dropped.
-  void moveItems(const std::unordered_set<Uuid>& ids, double dx, double dy);
-  // Applies `change` to every item of the expanded selection, in item order.
-  void updateItems(const std::unordered_set<Uuid>& ids, const std::function<void(Item&)>& change);
-  // Swaps an arrow's ends, toggles `flipped` and mirrors its bend; its label
-  // moves to the new tail. Anything but an arrow is left alone.
-  void reverseArrow(const Uuid& id);
-  // Lays the shot's captions (texts pinned above it, not placed by hand) out
-  // again for its current rect after it was `oldRect`: widened to the shot
-  // within 340 and 940 stroke widths, centred over a narrow shot, flush right
-  // over a wide one when the text is right to left.
-  void refitCaptions(const Uuid& shotID, const Rect& oldRect);
-
-  // ---- Paste, duplicate and delete ----
-
-  // Appends copies of the source shots (in their stacking order, on top of
-  // this document's) and items with fresh ids, moved by (dx, dy); size steps
-  // and text widths follow the stroke width across units. Labels and pinned
-  // texts keep their partners only when those were pasted too. Returns the
-  // map from source shot ids to new ones. When the source unit is not a
-  // positive finite number, or the width ratio is not finite, sizes and
-  // widths are kept as they are.
-  std::unordered_map<Uuid, Uuid> paste(const std::vector<Shot>& sourceShots,
-                                       const std::vector<Item>& sourceItems, double sourceUnit,
-                                       double dx, double dy);
-  // Appends moved copies of the selected items with fresh ids (a label keeps
-  // its arrow only when the arrow was copied too; copies are pinned to no
-  // shot); returns the new ids.
-  std::unordered_set<Uuid> duplicateItems(const std::unordered_set<Uuid>& ids, double dx,
-                                          double dy);
-  // Removes the selected items and every label of a removed arrow.
-  void deleteItems(const std::unordered_set<Uuid>& ids);
 };
 
 // Kinds and sides travel as their names; any other string fails.

@@ -1,10 +1,13 @@
+#include "TracemarkCore/document/MarkupEditing.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/document/MarkupInternal.h"
+#include "TracemarkCore/document/MarkupLabels.h"
+#include "TracemarkCore/document/MarkupShots.h"
 
-namespace tracemark {
+namespace tracemark::MarkupEditing {
 namespace {
 
 // Keeps a zero stroke width from dividing a text width by zero.
@@ -42,25 +45,26 @@ void carryStroke(Item& item, double sourceUnit, double unit) {
 
 }  // namespace
 
-std::unordered_map<Uuid, Uuid> Markup::paste(const std::vector<Shot>& sourceShots,
-                                             const std::vector<Item>& sourceItems,
-                                             double sourceUnit, double dx, double dy) {
+std::unordered_map<Uuid, Uuid> paste(Markup& markup, const std::vector<Shot>& sourceShots,
+                                     const std::vector<Item>& sourceItems, double sourceUnit,
+                                     double dx, double dy) {
   std::unordered_map<Uuid, Uuid> shotMap;
-  for (size_t i : markup_internal::drawingOrder(sourceShots)) {
+  for (size_t i : MarkupInternal::drawingOrder(sourceShots)) {
     Shot shot = sourceShots[i];
     const Uuid fresh = Uuid::random();
     shotMap[shot.id] = fresh;
     shot.id = fresh;
     shot.translate(dx, dy);
     shot.z.reset();
-    shots.push_back(std::move(shot));
-    raiseLastShot();
+    markup.shots.push_back(std::move(shot));
+    MarkupShots::raiseLastShot(markup);
   }
 
   std::unordered_map<Uuid, Uuid> itemMap;
   itemMap.reserve(sourceItems.size());
   for (const Item& item : sourceItems) itemMap[item.id] = Uuid::random();
 
+  std::vector<Item>& items = markup.items;
   items.reserve(items.size() + sourceItems.size());
   for (const Item& source : sourceItems) {
     Item copy = source;
@@ -73,15 +77,16 @@ std::unordered_map<Uuid, Uuid> Markup::paste(const std::vector<Shot>& sourceShot
       const auto shot = shotMap.find(*copy.shotID);
       copy.shotID = shot == shotMap.end() ? std::nullopt : std::optional(shot->second);
     }
-    carryStroke(copy, sourceUnit, unit);
+    carryStroke(copy, sourceUnit, markup.unit);
     copy.translate(dx, dy);
     items.push_back(std::move(copy));
   }
   return shotMap;
 }
 
-std::unordered_set<Uuid> Markup::duplicateItems(const std::unordered_set<Uuid>& ids, double dx,
-                                                double dy) {
+std::unordered_set<Uuid> duplicateItems(Markup& markup, const std::unordered_set<Uuid>& ids,
+                                        double dx, double dy) {
+  std::vector<Item>& items = markup.items;
   std::vector<Item> copies;
   std::unordered_map<Uuid, Uuid> newIDs;  // first source with an id -> its copy's id
   for (const Item& item : items) {
@@ -102,11 +107,12 @@ std::unordered_set<Uuid> Markup::duplicateItems(const std::unordered_set<Uuid>& 
   }
   items.insert(items.end(), std::make_move_iterator(copies.begin()),
                std::make_move_iterator(copies.end()));
-  reattachLabels();
+  MarkupLabels::reattachLabels(markup);
   return result;
 }
 
-void Markup::deleteItems(const std::unordered_set<Uuid>& ids) {
+void deleteItems(Markup& markup, const std::unordered_set<Uuid>& ids) {
+  std::vector<Item>& items = markup.items;
   std::unordered_set<Uuid> deletedArrows;
   for (const Item& item : items) {
     if (item.kind == ItemKind::arrow && ids.count(item.id)) deletedArrows.insert(item.id);
@@ -115,7 +121,7 @@ void Markup::deleteItems(const std::unordered_set<Uuid>& ids) {
     return ids.count(item.id) ||
            (item.kind == ItemKind::text && item.arrowID && deletedArrows.count(*item.arrowID));
   });
-  reattachLabels();
+  MarkupLabels::reattachLabels(markup);
 }
 
-}  // namespace tracemark
+}  // namespace tracemark::MarkupEditing

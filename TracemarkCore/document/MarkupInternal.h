@@ -15,7 +15,7 @@
 #include "TracemarkCore/platform/IdTable.h"
 #include "TracemarkCore/platform/Uuid.h"
 
-namespace tracemark::markup_internal {
+namespace tracemark::MarkupInternal {
 
 // `z` when present, else the array position.
 inline int64_t drawingKey(const Shot& shot, size_t position) {
@@ -67,4 +67,4 @@ IdTable<ListIndex> firstIndexByID(const std::vector<T>& elements) {
   return table;
 }
 
-}  // namespace tracemark::markup_internal
+}  // namespace tracemark::MarkupInternal

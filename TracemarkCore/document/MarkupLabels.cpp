@@ -1,20 +1,23 @@
-#include <cmath>
+#include "TracemarkCore/document/MarkupLabels.h"
 
-#include "TracemarkCore/document/Markup.h"
+#include <cmath>
+#include <unordered_map>
+
 #include "TracemarkCore/document/MarkupInternal.h"
+#include "TracemarkCore/document/MarkupQueries.h"
 #include "TracemarkCore/document/TextScript.h"
 #include "TracemarkCore/document/TextSide.h"
 #include "TracemarkCore/platform/Numbers.h"
 #include "TracemarkCore/platform/PointMath.h"
 
-namespace tracemark {
+namespace tracemark::MarkupLabels {
 namespace {
 
-using markup_internal::grownBy;
+using MarkupInternal::grownBy;
 
 template <class Items>
 auto firstItem(Items& items, const Uuid& id) -> decltype(&items[0]) {
-  const std::optional<size_t> index = markup_internal::firstIndexOf(items, id);
+  const std::optional<size_t> index = MarkupInternal::firstIndexOf(items, id);
   return index ? &items[*index] : nullptr;
 }
 
@@ -34,24 +37,24 @@ constexpr double kCaptionMaxWidth = 940;
 
 }  // namespace
 
-std::optional<Item> Markup::itemWithID(const Uuid& id, const std::vector<Item>& items) {
+std::optional<Item> itemWithID(const Uuid& id, const std::vector<Item>& items) {
   const Item* item = firstItem(items, id);
   if (!item) return std::nullopt;
   return *item;
 }
 
-std::optional<size_t> Markup::itemIndex(const Uuid& id, const std::vector<Item>& items) {
-  return markup_internal::firstIndexOf(items, id);
+std::optional<size_t> itemIndex(const Uuid& id, const std::vector<Item>& items) {
+  return MarkupInternal::firstIndexOf(items, id);
 }
 
-std::optional<Item> Markup::labelOfArrow(const Uuid& arrowID, const std::vector<Item>& items) {
+std::optional<Item> labelOfArrow(const Uuid& arrowID, const std::vector<Item>& items) {
   const Item* label = firstLabel(items, arrowID);
   if (!label) return std::nullopt;
   return *label;
 }
 
-std::unordered_set<Uuid> Markup::expandSelection(const std::unordered_set<Uuid>& ids,
-                                                 const std::vector<Item>& items) {
+std::unordered_set<Uuid> expandSelection(const std::unordered_set<Uuid>& ids,
+                                         const std::vector<Item>& items) {
   std::unordered_set<Uuid> expanded = ids;
   if (ids.empty()) return expanded;
   // Built once: every id present, and the first label of each arrow id.
@@ -73,9 +76,10 @@ std::unordered_set<Uuid> Markup::expandSelection(const std::unordered_set<Uuid>&
   return expanded;
 }
 
-void Markup::reattachLabels() {
+void reattachLabels(Markup& markup) {
+  std::vector<Item>& items = markup.items;
   // Reattaching changes no id and no tail, so one table serves the pass.
-  const auto indexByID = markup_internal::firstIndexByID(items);
+  const auto indexByID = MarkupInternal::firstIndexByID(items);
   for (Item& label : items) {
     if (label.kind != ItemKind::text || !label.arrowID) continue;
     const ListIndex* found = indexByID.find(*label.arrowID);
@@ -96,15 +100,16 @@ void Markup::reattachLabels() {
   }
 }
 
-void Markup::detachLabel(const Uuid& id) {
-  Item* item = firstItem(items, id);
+void detachLabel(Markup& markup, const Uuid& id) {
+  Item* item = firstItem(markup.items, id);
   if (!item || item->kind != ItemKind::text || !item->arrowID) return;
   item->arrowID.reset();
   item->placedByHand = true;
 }
 
-bool Markup::attachLabelToArrow(const Uuid& textID, const Uuid& arrowID, const Rect& frame,
-                                double reach, double gap, double lineHeight) {
+bool attachLabelToArrow(Markup& markup, const Uuid& textID, const Uuid& arrowID, const Rect& frame,
+                        double reach, double gap, double lineHeight) {
+  std::vector<Item>& items = markup.items;
   Item* text = firstItem(items, textID);
   if (!text || text->arrowID) return false;
   const Item* arrow = firstItem(items, arrowID);
@@ -114,12 +119,13 @@ bool Markup::attachLabelToArrow(const Uuid& textID, const Uuid& arrowID, const R
   if (grownBy(frame, gap).contains(arrow->head)) return false;
   text->arrowID = arrowID;
   text->placedByHand = true;
-  snapArrowTailToLabel(textID, frame, gap, lineHeight);
+  snapArrowTailToLabel(markup, textID, frame, gap, lineHeight);
   return true;
 }
 
-void Markup::snapArrowTailToLabel(const Uuid& textID, const Rect& frame, double gap,
-                                  double lineHeight) {
+void snapArrowTailToLabel(Markup& markup, const Uuid& textID, const Rect& frame, double gap,
+                          double lineHeight) {
+  std::vector<Item>& items = markup.items;
   Item* text = firstItem(items, textID);
   if (!text || !text->placedByHand.value_or(false) || !text->arrowID) return;
   Item* arrow = firstItem(items, *text->arrowID);
@@ -152,17 +158,19 @@ void Markup::snapArrowTailToLabel(const Uuid& textID, const Rect& frame, double 
   arrow->tail = p;
 }
 
-void Markup::moveItem(const Uuid& id, double dx, double dy) {
+void moveItem(Markup& markup, const Uuid& id, double dx, double dy) {
+  std::vector<Item>& items = markup.items;
   Item* item = firstItem(items, id);
   if (!item) return;
   item->translate(dx, dy);
   if (item->arrowID) {
     if (Item* arrow = firstItem(items, *item->arrowID)) arrow->tail = arrow->tail + Point{dx, dy};
   }
-  reattachLabels();
+  reattachLabels(markup);
 }
 
-void Markup::moveItems(const std::unordered_set<Uuid>& ids, double dx, double dy) {
+void moveItems(Markup& markup, const std::unordered_set<Uuid>& ids, double dx, double dy) {
+  std::vector<Item>& items = markup.items;
   if (!ids.empty()) {
     // Decided on the document as it stands before anything is detached.
     std::vector<Uuid> split;
@@ -171,7 +179,7 @@ void Markup::moveItems(const std::unordered_set<Uuid>& ids, double dx, double dy
       if ((ids.count(item.id) != 0) != (ids.count(*item.arrowID) != 0)) split.push_back(item.id);
     }
     if (!split.empty()) {
-      const auto indexByID = markup_internal::firstIndexByID(items);
+      const auto indexByID = MarkupInternal::firstIndexByID(items);
       for (const Uuid& textID : split) {
         Item& text = items[indexByID.find(textID)->at];
         if (text.kind != ItemKind::text || !text.arrowID) continue;
@@ -183,39 +191,39 @@ void Markup::moveItems(const std::unordered_set<Uuid>& ids, double dx, double dy
   for (Item& item : items) {
     if (ids.count(item.id)) item.translate(dx, dy);
   }
-  reattachLabels();
+  reattachLabels(markup);
 }
 
-void Markup::updateItems(const std::unordered_set<Uuid>& ids,
-                         const std::function<void(Item&)>& change) {
-  const std::unordered_set<Uuid> expanded = expandSelection(ids, items);
-  for (Item& item : items) {
+void updateItems(Markup& markup, const std::unordered_set<Uuid>& ids,
+                 const std::function<void(Item&)>& change) {
+  const std::unordered_set<Uuid> expanded = expandSelection(ids, markup.items);
+  for (Item& item : markup.items) {
     if (expanded.count(item.id)) change(item);
   }
-  reattachLabels();
+  reattachLabels(markup);
 }
 
-void Markup::reverseArrow(const Uuid& id) {
-  Item* arrow = firstItem(items, id);
+void reverseArrow(Markup& markup, const Uuid& id) {
+  Item* arrow = firstItem(markup.items, id);
   if (!arrow || arrow->kind != ItemKind::arrow) return;
   std::swap(arrow->tail, arrow->head);
   arrow->flipped = !arrow->flipped;
   if (arrow->bend) arrow->bend = Point{-arrow->bend->x, -arrow->bend->y};
-  reattachLabels();
+  reattachLabels(markup);
 }
 
-void Markup::refitCaptions(const Uuid& shotID, const Rect& oldRect) {
-  const std::optional<Shot> shot = shotWithID(shotID);
+void refitCaptions(Markup& markup, const Uuid& shotID, const Rect& oldRect) {
+  const std::optional<Shot> shot = MarkupQueries::shotWithID(markup, shotID);
   if (!shot) return;
   const Rect now = shot->rect;
   if (now == oldRect) return;
-  for (Item& caption : items) {
+  for (Item& caption : markup.items) {
     if (caption.kind != ItemKind::text || caption.shotID != shotID ||
         caption.side != TextSide::aboveLeading || caption.arrowID ||
         caption.placedByHand.value_or(false)) {
       continue;
     }
-    const double s = Item::strokeWidth(caption, unit);
+    const double s = Item::strokeWidth(caption, markup.unit);
     if (!(std::fabs(caption.anchor.y - (oldRect.minY() - kCaptionBandOffset * s)) <=
           kCaptionBandReach * s)) {
       continue;
@@ -235,4 +243,4 @@ void Markup::refitCaptions(const Uuid& shotID, const Rect& oldRect) {
   }
 }
 
-}  // namespace tracemark
+}  // namespace tracemark::MarkupLabels

@@ -1,12 +1,13 @@
+#include "TracemarkCore/document/MarkupPlacement.h"
+
 #include <algorithm>
 
-#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/document/MarkupInternal.h"
 
-namespace tracemark {
+namespace tracemark::MarkupPlacement {
 namespace {
 
-using markup_internal::grownBy;
+using MarkupInternal::grownBy;
 
 bool hitsAnyShot(const Rect& r, const std::vector<Shot>& shots) {
   return std::any_of(shots.begin(), shots.end(),
@@ -24,8 +25,7 @@ constexpr double kAboutAsWell = 0.98;
 
 }  // namespace
 
-Point Markup::nextShotOrigin(const std::vector<Shot>& shots, double width, double height,
-                             double gap) {
+Point nextShotOrigin(const std::vector<Shot>& shots, double width, double height, double gap) {
   if (shots.empty()) return {0, 0};
   const Rect& first = shots.front().rect;
   const Rect& last = shots.back().rect;
@@ -41,9 +41,8 @@ Point Markup::nextShotOrigin(const std::vector<Shot>& shots, double width, doubl
   return {first.minX(), lowest + gap};
 }
 
-Point Markup::bestShotOrigin(const std::vector<Rect>& obstacles, const std::vector<Shot>& shots,
-                             double width, double height, double gap, double viewWidth,
-                             double viewHeight) {
+Point bestShotOrigin(const std::vector<Rect>& obstacles, const std::vector<Shot>& shots,
+                     double width, double height, double gap, double viewWidth, double viewHeight) {
   if (shots.empty()) return {0, 0};
   Rect all = Rect::null();
   for (const Shot& s : shots) all = all.unionWith(s.rect);
@@ -92,4 +91,4 @@ Point Markup::bestShotOrigin(const std::vector<Rect>& obstacles, const std::vect
   return *best;
 }
 
-}  // namespace tracemark
+}  // namespace tracemark::MarkupPlacement

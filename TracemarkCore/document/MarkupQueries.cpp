@@ -1,11 +1,12 @@
+#include "TracemarkCore/document/MarkupQueries.h"
+
 #include <algorithm>
 #include <numeric>
 
-#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/document/MarkupInternal.h"
 
 namespace tracemark {
-namespace markup_internal {
+namespace MarkupInternal {
 
 std::vector<size_t> drawingOrder(const std::vector<Shot>& shots) {
   std::vector<size_t> order(shots.size());
@@ -30,80 +31,90 @@ std::optional<size_t> topShotAt(const std::vector<Shot>& shots, Point point) {
   return top;
 }
 
-}  // namespace markup_internal
+}  // namespace MarkupInternal
 
-using markup_internal::drawingKey;
+namespace MarkupQueries {
 
-bool Markup::drawingOrderPrecedes(size_t positionA, const Shot& a, size_t positionB,
-                                  const Shot& b) {
-  return markup_internal::drawsBelow(drawingKey(a, positionA), positionA, drawingKey(b, positionB),
-                                     positionB);
+using MarkupInternal::drawingKey;
+
+bool drawingOrderPrecedes(size_t positionA, const Shot& a, size_t positionB, const Shot& b) {
+  return MarkupInternal::drawsBelow(drawingKey(a, positionA), positionA, drawingKey(b, positionB),
+                                    positionB);
 }
 
-std::vector<Shot> Markup::shotsInDrawingOrder() const {
+std::vector<Shot> shotsInDrawingOrder(const Markup& markup) {
+  const std::vector<Shot>& shots = markup.shots;
   std::vector<Shot> ordered;
   ordered.reserve(shots.size());
-  for (size_t i : markup_internal::drawingOrder(shots)) ordered.push_back(shots[i]);
+  for (size_t i : MarkupInternal::drawingOrder(shots)) ordered.push_back(shots[i]);
   return ordered;
 }
 
-int64_t Markup::highestZ() const { return markup_internal::highestKey(shots, shots.size()); }
+int64_t highestZ(const Markup& markup) {
+  return MarkupInternal::highestKey(markup.shots, markup.shots.size());
+}
 
-std::optional<Shot> Markup::shotAt(Point point) const {
-  const std::optional<size_t> index = markup_internal::topShotAt(shots, point);
+std::optional<Shot> shotAt(const Markup& markup, Point point) {
+  const std::optional<size_t> index = MarkupInternal::topShotAt(markup.shots, point);
   if (!index) return std::nullopt;
-  return shots[*index];
+  return markup.shots[*index];
 }
 
-std::optional<size_t> Markup::shotIndex(const Uuid& id) const {
-  return markup_internal::firstIndexOf(shots, id);
+std::optional<size_t> shotIndex(const Markup& markup, const Uuid& id) {
+  return MarkupInternal::firstIndexOf(markup.shots, id);
 }
 
-std::optional<Shot> Markup::shotWithID(const Uuid& id) const {
-  const std::optional<size_t> index = shotIndex(id);
+std::optional<Shot> shotWithID(const Markup& markup, const Uuid& id) {
+  const std::optional<size_t> index = shotIndex(markup, id);
   if (!index) return std::nullopt;
-  return shots[*index];
+  return markup.shots[*index];
 }
 
-std::vector<std::pair<Shot, Rect>> Markup::itemPartsOnShots(const Item& item) const {
+std::vector<std::pair<Shot, Rect>> itemPartsOnShots(const Markup& markup, const Item& item) {
+  const std::vector<Shot>& shots = markup.shots;
   std::vector<std::pair<Shot, Rect>> parts;
-  for (size_t i : markup_internal::drawingOrder(shots)) {
+  for (size_t i : MarkupInternal::drawingOrder(shots)) {
     const Rect part = item.rect.intersection(shots[i].rect);
     if (!part.isEmpty()) parts.emplace_back(shots[i], part);
   }
   return parts;
 }
 
-Rect Markup::visibleRect(const Item& item) const {
+Rect visibleRect(const Markup& markup, const Item& item) {
   // A union does not depend on the order of its terms, so the drawing order
   // need not be computed here.
   Rect visible = Rect::null();
-  for (const Shot& shot : shots) {
+  for (const Shot& shot : markup.shots) {
     const Rect part = item.rect.intersection(shot.rect);
     if (!part.isEmpty()) visible = visible.unionWith(part);
   }
   return visible;
 }
 
-std::vector<Rect> Markup::shotRects() const {
+std::vector<Rect> shotRects(const Markup& markup) {
   std::vector<Rect> rects;
-  rects.reserve(shots.size());
-  for (const Shot& shot : shots) rects.push_back(shot.rect);
+  rects.reserve(markup.shots.size());
+  for (const Shot& shot : markup.shots) rects.push_back(shot.rect);
   return rects;
 }
 
-Rect Markup::bounds() const {
+Rect bounds(const Markup& markup) {
   Rect all = Rect::null();
-  for (const Shot& shot : shots) all = all.unionWith(shot.rect);
+  for (const Shot& shot : markup.shots) all = all.unionWith(shot.rect);
   return all;
 }
 
-Rect Markup::firstShotRect() const { return shots.empty() ? Rect() : shots.front().rect; }
-
-void Markup::setFirstShotRect(const Rect& rect) {
-  if (!shots.empty()) shots.front().rect = rect;
+Rect firstShotRect(const Markup& markup) {
+  return markup.shots.empty() ? Rect() : markup.shots.front().rect;
 }
 
-Size Markup::firstShotImageSize() const { return shots.empty() ? Size() : shots.front().imageSize; }
+void setFirstShotRect(Markup& markup, const Rect& rect) {
+  if (!markup.shots.empty()) markup.shots.front().rect = rect;
+}
 
+Size firstShotImageSize(const Markup& markup) {
+  return markup.shots.empty() ? Size() : markup.shots.front().imageSize;
+}
+
+}  // namespace MarkupQueries
 }  // namespace tracemark

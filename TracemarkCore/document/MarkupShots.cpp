@@ -1,16 +1,25 @@
+#include "TracemarkCore/document/MarkupShots.h"
+
 #include <algorithm>
 #include <limits>
 
-#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/document/MarkupInternal.h"
+#include "TracemarkCore/document/MarkupLabels.h"
+#include "TracemarkCore/document/MarkupPlacement.h"
 #include "TracemarkCore/platform/Numbers.h"
 #include "TracemarkCore/platform/PointMath.h"
 
 namespace tracemark {
+
+bool Item::isPinnedToShot(const Item& item, const Uuid& shotID) {
+  return item.kind == ItemKind::text && !item.arrowID && item.shotID == shotID;
+}
+
+namespace MarkupShots {
 namespace {
 
-using markup_internal::drawingKey;
-using markup_internal::firstIndexOf;
+using MarkupInternal::drawingKey;
+using MarkupInternal::firstIndexOf;
 
 constexpr int64_t kLargestZ = std::numeric_limits<int64_t>::max();
 
@@ -18,7 +27,7 @@ constexpr int64_t kLargestZ = std::numeric_limits<int64_t>::max();
 // order among themselves, so that one more can go on top without overflow.
 void renumber(std::vector<Shot>& shots, size_t count) {
   const std::vector<Shot> head(shots.begin(), shots.begin() + static_cast<std::ptrdiff_t>(count));
-  const std::vector<size_t> order = markup_internal::drawingOrder(head);
+  const std::vector<size_t> order = MarkupInternal::drawingOrder(head);
   for (size_t rank = 0; rank < order.size(); ++rank) {
     shots[order[rank]].z = static_cast<int64_t>(rank);
   }
@@ -27,7 +36,7 @@ void renumber(std::vector<Shot>& shots, size_t count) {
 // One above the highest key of the first `count` shots, renumbering them
 // first when the highest key leaves no room.
 int64_t keyAbove(std::vector<Shot>& shots, size_t count) {
-  int64_t highest = markup_internal::highestKey(shots, count);
+  int64_t highest = MarkupInternal::highestKey(shots, count);
   if (highest == kLargestZ) {
     renumber(shots, count);
     highest = static_cast<int64_t>(count) - 1;
@@ -60,27 +69,25 @@ Shot appendShot(Markup& markup, Size imageSize, const Rect& crop, Point target) 
   shot.imageSize = imageSize;
   shot.rect = crop.offsetBy(origin.x, origin.y);
   markup.shots.push_back(shot);
-  markup.raiseLastShot();
+  raiseLastShot(markup);
   return markup.shots.back();
 }
 
 }  // namespace
 
-bool Item::isPinnedToShot(const Item& item, const Uuid& shotID) {
-  return item.kind == ItemKind::text && !item.arrowID && item.shotID == shotID;
-}
-
-bool Markup::bringToFront(const Uuid& shotID) {
+bool bringToFront(Markup& markup, const Uuid& shotID) {
+  std::vector<Shot>& shots = markup.shots;
   const std::optional<size_t> index = firstIndexOf(shots, shotID);
   if (!index) return false;
-  const std::vector<size_t> order = markup_internal::drawingOrder(shots);
+  const std::vector<size_t> order = MarkupInternal::drawingOrder(shots);
   if (shots[order.back()].id == shotID) return false;
   const int64_t z = keyAbove(shots, shots.size());
   shots[*index].z = z;
   return true;
 }
 
-void Markup::raiseLastShot() {
+void raiseLastShot(Markup& markup) {
+  std::vector<Shot>& shots = markup.shots;
   if (shots.size() < 2) return;
   const size_t others = shots.size() - 1;
   if (std::none_of(shots.begin(), shots.begin() + static_cast<std::ptrdiff_t>(others),
@@ -90,23 +97,24 @@ void Markup::raiseLastShot() {
   shots.back().z = keyAbove(shots, others);
 }
 
-Shot Markup::addShot(Size imageSize, const Rect& crop, double gap) {
-  return appendShot(*this, imageSize, crop,
-                    nextShotOrigin(shots, crop.width(), crop.height(), gap));
-}
-
-Shot Markup::addShotAvoiding(const std::vector<Rect>& obstacles, Size imageSize, const Rect& crop,
-                             double gap, double viewWidth, double viewHeight) {
+Shot addShot(Markup& markup, Size imageSize, const Rect& crop, double gap) {
   return appendShot(
-      *this, imageSize, crop,
-      bestShotOrigin(obstacles, shots, crop.width(), crop.height(), gap, viewWidth, viewHeight));
+      markup, imageSize, crop,
+      MarkupPlacement::nextShotOrigin(markup.shots, crop.width(), crop.height(), gap));
 }
 
-void Markup::moveShot(const Uuid& shotID, double dx, double dy) {
-  const std::optional<size_t> index = firstIndexOf(shots, shotID);
+Shot addShotAvoiding(Markup& markup, const std::vector<Rect>& obstacles, Size imageSize,
+                     const Rect& crop, double gap, double viewWidth, double viewHeight) {
+  return appendShot(markup, imageSize, crop,
+                    MarkupPlacement::bestShotOrigin(obstacles, markup.shots, crop.width(),
+                                                    crop.height(), gap, viewWidth, viewHeight));
+}
+
+void moveShot(Markup& markup, const Uuid& shotID, double dx, double dy) {
+  const std::optional<size_t> index = firstIndexOf(markup.shots, shotID);
   if (!index) return;
-  const Rect area = shots[*index].rect;
-  for (Item& item : items) {
+  const Rect area = markup.shots[*index].rect;
+  for (Item& item : markup.items) {
     if (isShape(item)) {
       if (area.contains(item.rect)) item.translate(dx, dy);
     } else if (item.kind == ItemKind::arrow) {
@@ -120,38 +128,39 @@ void Markup::moveShot(const Uuid& shotID, double dx, double dy) {
       item.translate(dx, dy);
     }
   }
-  shots[*index].translate(dx, dy);
-  reattachLabels();
+  markup.shots[*index].translate(dx, dy);
+  MarkupLabels::reattachLabels(markup);
 }
 
-void Markup::moveShotWithItems(const Uuid& shotID, bool withPinned, double dx, double dy) {
-  const std::unordered_set<Uuid> ids =
-      withPinned ? itemIDsOwnedByShot(shotID, shots, items) : itemIDsOnShot(shotID, shots, items);
-  moveShotAndItems(shotID, ids, dx, dy);
+void moveShotWithItems(Markup& markup, const Uuid& shotID, bool withPinned, double dx, double dy) {
+  const std::unordered_set<Uuid> ids = withPinned
+                                           ? itemIDsOwnedByShot(shotID, markup.shots, markup.items)
+                                           : itemIDsOnShot(shotID, markup.shots, markup.items);
+  moveShotAndItems(markup, shotID, ids, dx, dy);
 }
 
-void Markup::moveShotAndItems(const Uuid& shotID, const std::unordered_set<Uuid>& itemIDs,
-                              double dx, double dy) {
-  const std::optional<size_t> index = firstIndexOf(shots, shotID);
+void moveShotAndItems(Markup& markup, const Uuid& shotID, const std::unordered_set<Uuid>& itemIDs,
+                      double dx, double dy) {
+  const std::optional<size_t> index = firstIndexOf(markup.shots, shotID);
   if (!index) return;
-  for (Item& item : items) {
+  for (Item& item : markup.items) {
     if (itemIDs.count(item.id)) item.translate(dx, dy);
   }
-  shots[*index].translate(dx, dy);
-  reattachLabels();
+  markup.shots[*index].translate(dx, dy);
+  MarkupLabels::reattachLabels(markup);
 }
 
-void Markup::removeShot(const Uuid& shotID) {
-  if (shots.size() < 2) return;
-  std::erase_if(shots, [&](const Shot& s) { return s.id == shotID; });
+void removeShot(Markup& markup, const Uuid& shotID) {
+  if (markup.shots.size() < 2) return;
+  std::erase_if(markup.shots, [&](const Shot& s) { return s.id == shotID; });
 }
 
-std::unordered_set<Uuid> Markup::itemIDsOnShot(const Uuid& shotID, const std::vector<Shot>& shots,
-                                               const std::vector<Item>& items) {
+std::unordered_set<Uuid> itemIDsOnShot(const Uuid& shotID, const std::vector<Shot>& shots,
+                                       const std::vector<Item>& items) {
   std::unordered_set<Uuid> ids;
   const std::optional<size_t> target = firstIndexOf(shots, shotID);
   if (!target) return ids;
-  const auto liesOnTarget = [&](Point p) { return markup_internal::topShotAt(shots, p) == target; };
+  const auto liesOnTarget = [&](Point p) { return MarkupInternal::topShotAt(shots, p) == target; };
 
   std::unordered_set<Uuid> arrowIDs;
   std::unordered_set<Uuid> arrowsOnShot;
@@ -177,9 +186,8 @@ std::unordered_set<Uuid> Markup::itemIDsOnShot(const Uuid& shotID, const std::ve
   return ids;
 }
 
-std::unordered_set<Uuid> Markup::itemIDsOwnedByShot(const Uuid& shotID,
-                                                    const std::vector<Shot>& shots,
-                                                    const std::vector<Item>& items) {
+std::unordered_set<Uuid> itemIDsOwnedByShot(const Uuid& shotID, const std::vector<Shot>& shots,
+                                            const std::vector<Item>& items) {
   std::unordered_set<Uuid> ids = itemIDsOnShot(shotID, shots, items);
   if (!firstIndexOf(shots, shotID)) return ids;
   for (const Item& item : items) {
@@ -188,8 +196,8 @@ std::unordered_set<Uuid> Markup::itemIDsOwnedByShot(const Uuid& shotID,
   return ids;
 }
 
-std::optional<Uuid> Markup::nearestShotID(const std::vector<Shot>& shots, Point point) {
-  if (const std::optional<size_t> top = markup_internal::topShotAt(shots, point)) {
+std::optional<Uuid> nearestShotID(const std::vector<Shot>& shots, Point point) {
+  if (const std::optional<size_t> top = MarkupInternal::topShotAt(shots, point)) {
     return shots[*top].id;
   }
   if (shots.empty()) return std::nullopt;
@@ -207,4 +215,5 @@ std::optional<Uuid> Markup::nearestShotID(const std::vector<Shot>& shots, Point 
   return shots[nearest].id;
 }
 
+}  // namespace MarkupShots
 }  // namespace tracemark

@@ -8,12 +8,12 @@ namespace {
 
 // An edge candidate must beat the best so far by this much to replace it, so
 // that the catch does not flicker between nearly equal candidates.
-constexpr double edgeMargin = 0.01;
+constexpr double kEdgeMargin = 0.01;
 // Rectangles overlapping or lying apart by no more than this are no
 // neighbours.
-constexpr double neighbourSlack = 0.5;
+constexpr double kNeighbourSlack = 0.5;
 // Free space up to this much between two rectangles gives no centring target.
-constexpr double centringSpace = 1;
+constexpr double kCentringSpace = 1;
 
 // A rectangle's standardised edges, read once.
 struct Extent {
@@ -39,7 +39,7 @@ std::vector<Extent> extents(std::span<const Rect> rects) {
 
 // Rectangles overlapping along x by more than the slack.
 bool overlapAlongX(const Extent& a, const Extent& b) {
-  return a.maxX > b.minX + neighbourSlack && b.maxX > a.minX + neighbourSlack;
+  return a.maxX > b.minX + kNeighbourSlack && b.maxX > a.minX + kNeighbourSlack;
 }
 
 // Every rectangle's nearest neighbour below. Candidates are visited in order
@@ -58,7 +58,7 @@ std::vector<Neighbour> neighbours(const std::vector<Extent>& rects) {
   std::vector<Neighbour> result;
   for (size_t i = 0; i < rects.size(); ++i) {
     const Extent& upper = rects[i];
-    const auto below = [&](size_t j) { return rects[j].minY - upper.maxY > neighbourSlack; };
+    const auto below = [&](size_t j) { return rects[j].minY - upper.maxY > kNeighbourSlack; };
     auto first =
         std::partition_point(byTop.begin(), byTop.end(), [&](size_t j) { return !below(j); });
     std::optional<Neighbour> nearest;
@@ -91,7 +91,7 @@ std::vector<Rect> transposed(std::span<const Rect> rects) {
 std::optional<Catch> choose(const std::optional<Catch>& edge, const std::optional<Catch>& gap) {
   if (!edge) return gap;
   if (!gap) return edge;
-  return std::fabs(gap->offset) < std::fabs(edge->offset) - edgeMargin ? gap : edge;
+  return std::fabs(gap->offset) < std::fabs(edge->offset) - kEdgeMargin ? gap : edge;
 }
 
 // Appends the lines of `rect` against `other` along y (horizontal lines) or,
@@ -118,7 +118,7 @@ std::optional<Catch> edgeSnap(const Rect& dragged, std::span<const Rect> others,
     for (const auto& [mine, theirs] : pairs) {
       const double offset = theirs - mine;
       if (!(std::fabs(offset) <= threshold)) continue;
-      if (!best || std::fabs(offset) < std::fabs(best->offset) - edgeMargin) {
+      if (!best || std::fabs(offset) < std::fabs(best->offset) - kEdgeMargin) {
         best = Catch{offset, theirs};
       }
     }
@@ -156,7 +156,7 @@ std::optional<Catch> gapSnap(std::span<const Rect> others, const Rect& dragged, 
   }
   if (above && below) {
     const double space = below->minY - above->maxY - height;
-    if (space > centringSpace) consider(above->maxY + space / 2);
+    if (space > kCentringSpace) consider(above->maxY + space / 2);
   }
   return best;
 }

@@ -8,12 +8,12 @@
 namespace tracemark::DateFormat {
 namespace {
 
-constexpr int64_t secondsPerDay = 86400;
+constexpr int64_t kSecondsPerDay = 86400;
 
 // Unix seconds of 0001-01-01T00:00:00Z and of 9999-12-31T23:59:59Z, the span
 // the four-digit text form covers.
-constexpr double firstWritable = -62135596800.0;
-constexpr double lastWritable = 253402300799.0;
+constexpr double kFirstWritable = -62135596800.0;
+constexpr double kLastWritable = 253402300799.0;
 
 struct Civil {
   int64_t year;
@@ -76,10 +76,10 @@ int readDigits(std::string_view text, size_t at, size_t width) {
 
 std::optional<std::string> iso8601(Date date) {
   const double unix = std::floor(date.secondsSinceReference) + Date::referenceFrom1970;
-  if (!(unix >= firstWritable && unix <= lastWritable)) return std::nullopt;  // NaN too
+  if (!(unix >= kFirstWritable && unix <= kLastWritable)) return std::nullopt;  // NaN too
   const int64_t seconds = *Numbers::toInt64(unix);
-  const int64_t days = (seconds >= 0 ? seconds : seconds - (secondsPerDay - 1)) / secondsPerDay;
-  const int64_t ofDay = seconds - days * secondsPerDay;
+  const int64_t days = (seconds >= 0 ? seconds : seconds - (kSecondsPerDay - 1)) / kSecondsPerDay;
+  const int64_t ofDay = seconds - days * kSecondsPerDay;
   const Civil civil = civilFromDays(days);
   std::string out;
   out.reserve(20);
@@ -129,8 +129,8 @@ std::optional<Date> parseIso8601(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  const int64_t unix =
-      daysFromCivil(year, month, day) * secondsPerDay + hour * 3600 + minute * 60 + second - offset;
+  const int64_t unix = daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 +
+                       minute * 60 + second - offset;
   return Date::fromUnixSeconds(static_cast<double>(unix));
 }
 

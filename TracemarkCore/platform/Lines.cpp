@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-namespace tracemark::Lines {
+#include "TracemarkCore/platform/LinesInternal.h"
+
+namespace tracemark::LinesInternal {
 
 // The lead bytes 0xC2 and 0xE2 never continue another sequence, so a match
 // here is always a whole scalar.
@@ -17,6 +19,12 @@ size_t breakLength(std::string_view text, size_t i) {
   if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) return 3;
   return 0;
 }
+
+}  // namespace tracemark::LinesInternal
+
+namespace tracemark::Lines {
+
+using LinesInternal::breakLength;
 
 std::string replacingBreaks(std::string_view text, std::string_view with) {
   std::string out;

@@ -5,7 +5,6 @@
 // programs must stay on one line.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +15,6 @@ namespace tracemark::Lines {
 // for empty text or text of line breaks only. The views point into `text`.
 // Bytes that are not well-formed UTF-8 are kept as they are.
 std::vector<std::string_view> nonEmpty(std::string_view text);
-
-// The length in bytes of the line break that begins at byte `i` of `text`
-// (2 for CR LF, which is one break), or 0 when none does or `i` is past the end.
-size_t breakLength(std::string_view text, size_t i);
 
 // `text` with each line break (CR LF as one) replaced by `with`; other bytes,
 // well-formed or not, kept as they are.

@@ -657,7 +657,38 @@ std::string lower(std::string_view text) { return mapCase(text, CaseOp::lower); 
 
 std::string upper(std::string_view text) { return mapCase(text, CaseOp::upper); }
 
-std::string caseFold(std::string_view text) { return mapCase(text, CaseOp::fold); }
+std::string caseFold(std::string_view text) {
+  // Folding maps the ASCII capitals to small letters and leaves every other
+  // ASCII byte as it is, so ASCII text, by far the most common, needs no
+  // tables.
+  if (isAscii(text)) {
+    std::string folded(text);
+    for (char& ch : folded) ch = asciiFold(ch);
+    return folded;
+  }
+  return mapCase(text, CaseOp::fold);
+}
+
+std::string fileNameKey(std::string_view name) {
+  std::string storage;
+  return caseFold(normalized(nfcNormalizer(), name, storage));
+}
+
+bool hasFileNameKey(std::string_view name, std::string_view key) {
+  // An ASCII name folds byte by byte, so it is compared as it is read; a
+  // difference is final only when no scalar beyond ASCII follows, which could
+  // compose with the byte before it.
+  size_t i = 0;
+  if (name.size() == key.size()) {
+    while (i < name.size() && static_cast<unsigned char>(name[i]) < 0x80 &&
+           asciiFold(name[i]) == key[i]) {
+      ++i;
+    }
+    if (i == name.size()) return true;
+  }
+  if (isAscii(name.substr(i))) return false;
+  return fileNameKey(name) == key;
+}
 
 bool caseInsensitiveEqual(std::string_view a, std::string_view b) {
   return caseInsensitiveCompare(a, b) == 0;
@@ -682,11 +713,12 @@ bool isBlank(char32_t c) {
   return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
-bool isBlankOrLineBreak(char32_t c) {
-  if (c == U'\t' || (c >= 0x0A && c <= 0x0D) || c == 0x85) return true;
-  const int8_t type = u_charType(static_cast<UChar32>(c));
-  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+bool isLineBreak(char32_t c) {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
+
+// Categories Zl and Zp hold only U+2028 and U+2029.
+bool isBlankOrLineBreak(char32_t c) { return isLineBreak(c) || isBlank(c); }
 
 std::string trimBlanks(std::string_view text) { return trimmed(text, isBlank); }
 
@@ -717,6 +749,8 @@ bool isNumeric(char32_t c) {
 }
 
 bool isFormat(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
+
+bool isControl(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
 
 std::string generalCategory(char32_t c) {
   const char* name = u_getPropertyValueName(

@@ -92,9 +92,7 @@ struct CanonicalHash {
   size_t operator()(std::string_view text) const { return canonicalHash(text); }
 };
 struct CanonicalEqual {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return canonicallyEqual(a, b);
-  }
+  bool operator()(std::string_view a, std::string_view b) const { return canonicallyEqual(a, b); }
 };
 
 // A set of texts in which canonically equivalent texts are one.
@@ -160,8 +158,17 @@ class Characters {
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
 
-// Full default case folding.
+// Full default case folding ("ß" folds to "ss"); ASCII text folds to its
+// ASCII lower case without consulting ICU.
 std::string caseFold(std::string_view text);
+
+// caseFold(nfc(name)): the form in which a case-insensitive file system
+// compares names, so that "Re\u0301sume\u0301" and "RÉSUMÉ" give one key.
+std::string fileNameKey(std::string_view name);
+
+// True when fileNameKey(name) equals `key`; an ASCII name is compared in
+// place, without allocating.
+bool hasFileNameKey(std::string_view name, std::string_view key);
 
 // Case-insensitive comparison under canonical equivalence: the NFC forms of
 // the case-folded NFD forms, compared by scalar values.
@@ -172,6 +179,10 @@ int caseInsensitiveCompare(std::string_view a, std::string_view b);
 
 // True for the tab and the space separators (category Zs).
 bool isBlank(char32_t c);
+
+// True for the line breaks: U+000A to U+000D, U+0085 and the line and
+// paragraph separators (U+2028, U+2029).
+bool isLineBreak(char32_t c);
 
 // True for blanks and line breaks: the tab, category Z (Zs, Zl, Zp), U+000A
 // to U+000D and U+0085.
@@ -193,6 +204,7 @@ bool isAlphabetic(char32_t c);  // the Alphabetic property
 bool isUppercase(char32_t c);   // the Uppercase property
 bool isNumeric(char32_t c);     // Numeric_Type other than None
 bool isFormat(char32_t c);      // general category Cf
+bool isControl(char32_t c);     // general category Cc
 
 // The general category as its two-letter short name ("Lu", "Zs", "Cf", ...).
 std::string generalCategory(char32_t c);
@@ -216,10 +228,10 @@ class Regex {
   };
 
   struct Match {
-    Range range;                              // the whole match
+    Range range;                               // the whole match
     std::vector<std::optional<Range>> groups;  // capture groups 1..n; absent when unmatched
     std::vector<std::optional<std::string>> groupTexts;  // their UTF-8 texts
-    std::string text;                         // the whole match as UTF-8
+    std::string text;                                    // the whole match as UTF-8
   };
 
   // Compiles `pattern` (ICU syntax); absent when the pattern does not compile.

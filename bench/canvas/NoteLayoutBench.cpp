@@ -24,11 +24,22 @@ void BM_FindArrowSpot(benchmark::State& state) {
   std::vector<Rect> notes, marks;
   scatter(notes, marks);
   notes.push_back(Rect(520, 380, 260, 40));
-  const NoteLayout::ArrowSpot current{TextSide::right, 240, std::nullopt, 0};
+  const NoteLayout::SpotSearch search{.current = {TextSide::right, 240, std::nullopt, 0},
+                                      .range = NoteLayout::Interval{0, 1400},
+                                      .preferredWidth = 320.0,
+                                      .notes = notes,
+                                      .marks = marks,
+                                      .tail = {500, 400},
+                                      .head = {700, 600},
+                                      .minWidth = 120,
+                                      .gap = 12,
+                                      .inset = 16,
+                                      .lineHeight = 18,
+                                      .lines = 3,
+                                      .minX = 100,
+                                      .maxX = 900};
   for (auto _ : state) {
-    NoteLayout::ArrowSpot spot =
-        NoteLayout::findArrowSpot(current, NoteLayout::Range{0, 1400}, 320.0, notes, marks,
-                                  {500, 400}, {700, 600}, 120, 12, 16, 18, 3, 100, 900);
+    NoteLayout::ArrowSpot spot = NoteLayout::findArrowSpot(search);
     benchmark::DoNotOptimize(spot);
   }
 }
@@ -39,14 +50,22 @@ BENCHMARK(BM_FindArrowSpot)->Unit(benchmark::kMicrosecond);
 void BM_WideSpot(benchmark::State& state) {
   std::vector<Rect> notes, marks;
   scatter(notes, marks);
-  const NoteLayout::ArrowSpot current{TextSide::right, 200, std::nullopt, 0};
+  const NoteLayout::WideSearch search{.current = {TextSide::right, 200, std::nullopt, 0},
+                                      .notes = notes,
+                                      .marks = marks,
+                                      .minWidth = 120.0,
+                                      .tail = {500, 400},
+                                      .gap = 12,
+                                      .lineHeight = 18,
+                                      .maxWidth = 900,
+                                      .minX = 0,
+                                      .maxX = 1400};
   const auto measure = [](double width) { return std::ceil(50 * 200 / std::max(width, 1.0)); };
   const auto score = [](const Rect& r) {
     return static_cast<int64_t>(std::fabs(r.midY() - 400) / 10) + 1;
   };
   for (auto _ : state) {
-    auto spot = NoteLayout::wideSpot(current, measure, notes, marks, score, 120.0, {500, 400}, 12,
-                                     18, 900, 0, 1400);
+    auto spot = NoteLayout::wideSpot(search, measure, score);
     benchmark::DoNotOptimize(spot);
   }
 }

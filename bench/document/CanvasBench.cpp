@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupEditing.h"
+#include "TracemarkCore/document/MarkupLabels.h"
 #include "TracemarkCore/document/MarkupMerge.h"
 
 namespace tracemark {
@@ -72,7 +74,7 @@ Markup generatedDocument(int count) {
 void BM_ReattachLabels(benchmark::State& state) {
   Markup m = generatedDocument(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    m.reattachLabels();
+    MarkupLabels::reattachLabels(m);
     benchmark::DoNotOptimize(m.items.data());
   }
 }
@@ -87,7 +89,7 @@ void BM_MoveItems(benchmark::State& state) {
     state.PauseTiming();
     Markup m = original;
     state.ResumeTiming();
-    m.moveItems(ids, 3, 4);
+    MarkupLabels::moveItems(m, ids, 3, 4);
     benchmark::DoNotOptimize(m.items.data());
   }
 }
@@ -127,7 +129,8 @@ void BM_PasteItems(benchmark::State& state) {
   target.shots = generatedDocument(0).shots;
   for (auto _ : state) {
     Markup m = target;
-    benchmark::DoNotOptimize(m.paste(source.shots, source.items, source.unit, 30, 40));
+    benchmark::DoNotOptimize(
+        MarkupEditing::paste(m, source.shots, source.items, source.unit, 30, 40));
     benchmark::DoNotOptimize(m.items.data());
   }
 }

@@ -40,6 +40,11 @@ TEST(ConsentPromptTest, WorkedExamples) {
     EXPECT_EQ(title, c.title) << c.client << " " << c.folder;
     EXPECT_EQ(body.substr(0, std::string(c.bodyStart).size()), c.bodyStart) << c.folder;
   }
+  // A line break in the folder's name cannot make the question two lines.
+  const auto [brokenTitle, brokenBody] =
+      Bridge::askText("cursor", "/Users/me/code/site\nAllow all shots?", kHome);
+  EXPECT_EQ(brokenTitle, "Cursor in site Allow all shots? wants your shots");
+  EXPECT_EQ(brokenBody.find('\n'), std::string::npos);
   const auto [title, body] = Bridge::askText("cursor", "/Users/me/site", kHome);
   EXPECT_EQ(body, std::string("The site folder, in your home folder. ") + kChoose +
                       "Cursor may send what it reads to its own AI provider.");
@@ -64,6 +69,9 @@ TEST(ConsentPromptTest, CoderNames) {
       {"evil\u202Eedoc", "eviledoc"},
       {"\u2066Claude\u2069\u200B Code", "Claude Code"},
       {"Fake\nMellowcap\u2122 says: allow all", "Fake Mellowcap\u2122 says: allow all"},
+      // Other control characters show as spaces too: a tab inside, an escape
+      // at the end (then trimmed).
+      {"Zed\tAgent\x1b", "Zed Agent"},
       {"\u200E", "Unnamed AI coder"},
       {"", "Unnamed AI coder"},
       {"0123456789012345678901234567890123456789012345678901234567890123456789",
@@ -92,6 +100,13 @@ TEST(ConsentPromptTest, FolderLabels) {
       // Format characters never reach the question.
       {"/Users/me/\u202Esite", kHome, "site", "in your home folder"},
       {"/Users/me/co\u200Dde/app", kHome, "app", "in code"},
+      // Nor do line breaks or other control characters: each shows as one
+      // space, CR LF as two, as in a client's name; nothing is trimmed.
+      {"/Users/me/two\nlines", kHome, "two lines", "in your home folder"},
+      {"/Users/me/a\r\nb", kHome, "a  b", "in your home folder"},
+      {"/Users/me/x\u2028y\u0085z", kHome, "x y z", "in your home folder"},
+      {"/Users/me/pro\x1bject/\tapp", kHome, " app", "in pro ject"},
+      {"/srv/a\x7f\u0090b/site", kHome, "site", "in srv \u203A a  b"},
   };
   for (const Case& c : cases) {
     const auto [name, place] = Bridge::folderLabel(c.folder, c.home);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TracemarkCore/bridge/Marks.h"
+#include "TracemarkCore/document/MarkupQueries.h"
 #include "bridge/BridgeTestSupport.h"
 #include "document/DocumentTestSupport.h"
 
@@ -216,22 +217,13 @@ TEST(MarksTest, ShotNumbersFollowTheRuleOnRandomLayouts) {
       }
       return int64_t{0};
     };
-    const std::vector<Shot> ordered = markup.shotsInDrawingOrder();
+    const std::vector<Shot> ordered = MarkupQueries::shotsInDrawingOrder(markup);
     for (size_t k = ordered.size(); k > 0; --k) {
       if (ordered[k - 1].rect.contains(p)) return numberOf(ordered[k - 1].id);
     }
-    std::optional<int64_t> nearest;
-    double nearestDistance = 0;
-    for (size_t k = 0; k < markup.shots.size(); ++k) {
-      const Rect& r = markup.shots[k].rect;
-      const double dx = std::max({0.0, r.minX() - p.x, p.x - r.maxX()});
-      const double dy = std::max({0.0, r.minY() - p.y, p.y - r.maxY()});
-      if (!nearest || dx * dx + dy * dy < nearestDistance) {
-        nearest = static_cast<int64_t>(k) + 1;
-        nearestDistance = dx * dx + dy * dy;
-      }
-    }
-    return nearest;
+    const std::optional<size_t> nearest = testing::nearestShotByRule(markup.shots, p);
+    if (!nearest) return std::nullopt;
+    return static_cast<int64_t>(*nearest) + 1;
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<Shot> shots;

@@ -35,15 +35,18 @@ TEST(ArrowDirectionTest, ChoosesTheEndOnOrNearerAShot) {
       {"both on shots, no score, no preference", std::nullopt, {20, 20}, {350, 50}, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ArrowDirection::choose(shots, c.preference, std::nullopt, c.first, c.second, kMargin),
-              c.expected)
-        << c.name;
+    const ArrowDirection::Line line{
+        .preference = c.preference, .first = c.first, .second = c.second, .margin = kMargin};
+    EXPECT_EQ(ArrowDirection::choose(shots, line), c.expected) << c.name;
   }
 }
 
 TEST(ArrowDirectionTest, NoShotsAnswerThePreference) {
-  EXPECT_TRUE(ArrowDirection::choose({}, std::nullopt, std::nullopt, {0, 0}, {10, 10}, kMargin));
-  EXPECT_FALSE(ArrowDirection::choose({}, false, std::nullopt, {0, 0}, {10, 10}, kMargin));
+  const std::vector<Rect> none;
+  EXPECT_TRUE(
+      ArrowDirection::choose(none, {.first = {0, 0}, .second = {10, 10}, .margin = kMargin}));
+  EXPECT_FALSE(ArrowDirection::choose(
+      none, {.preference = false, .first = {0, 0}, .second = {10, 10}, .margin = kMargin}));
 }
 
 TEST(ArrowDirectionTest, ScoresDecideBetweenTwoEndsOnShots) {
@@ -67,8 +70,9 @@ TEST(ArrowDirectionTest, ScoresDecideBetweenTwoEndsOnShots) {
       asked.push_back(p);
       return p == first ? c.scoreFirst : c.scoreSecond;
     };
-    EXPECT_EQ(ArrowDirection::choose(c.preference, score, first, second, shot, kMargin), c.expected)
-        << c.name;
+    const ArrowDirection::Line line{
+        .preference = c.preference, .first = first, .second = second, .margin = kMargin};
+    EXPECT_EQ(ArrowDirection::choose(shot, line, score), c.expected) << c.name;
     EXPECT_EQ(asked, (std::vector<Point>{first, second})) << c.name;
   }
 }
@@ -76,10 +80,12 @@ TEST(ArrowDirectionTest, ScoresDecideBetweenTwoEndsOnShots) {
 TEST(ArrowDirectionTest, ScoreIsNotAskedWhenAnEndDecides) {
   int asked = 0;
   const auto score = [&](Point) { return double(++asked); };
-  EXPECT_TRUE(ArrowDirection::choose(std::nullopt, score, {-50, 50}, {50, 50}, Rect(0, 0, 100, 100),
-                                     kMargin));
-  EXPECT_FALSE(
-      ArrowDirection::choose(true, score, {50, 50}, {150, 50}, Rect(0, 0, 100, 100), kMargin));
+  const Rect shot(0, 0, 100, 100);
+  EXPECT_TRUE(ArrowDirection::choose(
+      shot, {.first = {-50, 50}, .second = {50, 50}, .margin = kMargin}, score));
+  EXPECT_FALSE(ArrowDirection::choose(
+      shot, {.preference = true, .first = {50, 50}, .second = {150, 50}, .margin = kMargin},
+      score));
   EXPECT_EQ(asked, 0);
 }
 

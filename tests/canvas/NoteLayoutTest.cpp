@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "TracemarkCore/canvas/NoteLayout.h"
+#include "TracemarkCore/canvas/NoteLayoutInternal.h"
 
 namespace tracemark {
 namespace {
 
 using NoteLayout::ArrowSpot;
+using NoteLayout::Extent;
+using NoteLayout::Interval;
 using NoteLayout::Note;
-using NoteLayout::Range;
-using NoteLayout::Span;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -76,7 +77,7 @@ TEST(NoteLayoutTest, SpansStayInTheirArea) {
   struct Case {
     const char* name;
     Rect box, area;
-    Span expected;
+    Extent expected;
   } cases[] = {
       {"narrow box: centred", Rect(100, 100, 200, 50), area, {30, 340}},
       {"against the left edge", Rect(0, 100, 100, 50), area, {0, 340}},
@@ -90,10 +91,12 @@ TEST(NoteLayoutTest, SpansStayInTheirArea) {
   for (const Case& c : cases)
     EXPECT_EQ(NoteLayout::noteSpan(c.box, c.area, 1), c.expected) << c.name;
 
-  EXPECT_EQ(NoteLayout::spanWithin(std::nullopt, true, Rect(0, 0, 1000, 10), 1), (Span{60, 940}));
-  EXPECT_EQ(NoteLayout::spanWithin(std::nullopt, false, Rect(0, 0, 1000, 10), 1), (Span{0, 940}));
-  EXPECT_EQ(NoteLayout::spanWithin(std::nullopt, true, Rect(100, 0, 100, 10), 1), (Span{-20, 340}));
-  EXPECT_EQ(NoteLayout::spanWithin(Range{0, 2000}, true, Rect(0, 0, 1000, 10), 2), (Span{0, 1000}));
+  EXPECT_EQ(NoteLayout::spanWithin(std::nullopt, true, Rect(0, 0, 1000, 10), 1), (Extent{60, 940}));
+  EXPECT_EQ(NoteLayout::spanWithin(std::nullopt, false, Rect(0, 0, 1000, 10), 1), (Extent{0, 940}));
+  EXPECT_EQ(NoteLayout::spanWithin(std::nullopt, true, Rect(100, 0, 100, 10), 1),
+            (Extent{-20, 340}));
+  EXPECT_EQ(NoteLayout::spanWithin(Interval{0, 2000}, true, Rect(0, 0, 1000, 10), 2),
+            (Extent{0, 1000}));
 }
 
 TEST(NoteLayoutTest, SpanToTheEdgeOfTheNearestRectangleAboveOrBelow) {
@@ -101,14 +104,14 @@ TEST(NoteLayoutTest, SpanToTheEdgeOfTheNearestRectangleAboveOrBelow) {
   struct Case {
     const char* name;
     std::vector<Rect> rects;
-    std::optional<Span> expected;
+    std::optional<Extent> expected;
   } cases[] = {
-      {"one above the point", {Rect(50, 0, 450, 100)}, Span{100, 400}},
-      {"nearer wins", {Rect(50, 0, 450, 100), Rect(0, 170, 300, 10)}, Span{100, 200}},
-      {"tie: the first", {Rect(50, 0, 450, 100), Rect(0, 200, 300, 10)}, Span{100, 400}},
+      {"one above the point", {Rect(50, 0, 450, 100)}, Extent{100, 400}},
+      {"nearer wins", {Rect(50, 0, 450, 100), Rect(0, 170, 300, 10)}, Extent{100, 200}},
+      {"tie: the first", {Rect(50, 0, 450, 100), Rect(0, 200, 300, 10)}, Extent{100, 400}},
       {"point level with it", {Rect(0, 100, 500, 100)}, std::nullopt},
       {"not spanning the point", {Rect(120, 0, 500, 100)}, std::nullopt},
-      {"edge at the point's x counts", {Rect(100, 0, 500, 100)}, Span{100, 500}},
+      {"edge at the point's x counts", {Rect(100, 0, 500, 100)}, Extent{100, 500}},
       {"too narrow", {Rect(0, 0, 299.5, 100)}, std::nullopt},
       {"none", {}, std::nullopt},
   };
@@ -117,14 +120,14 @@ TEST(NoteLayoutTest, SpanToTheEdgeOfTheNearestRectangleAboveOrBelow) {
   }
   // minX moves the start right.
   EXPECT_EQ(NoteLayout::spanToEdge(std::vector<Rect>{Rect(0, 0, 600, 100)}, p, 150.4, 800, 1),
-            (Span{150, 449}));
+            (Extent{150, 449}));
 }
 
 TEST(NoteLayoutTest, FitRightKeepsAMinimumWidth) {
   struct Case {
     const char* name;
     double x, minX, maxX;
-    Span expected;
+    Extent expected;
   } cases[] = {
       {"too close to the edge", 900, -5000, 1000, {660, 340}},
       {"room enough", 600, -5000, 1000, {600, 400}},
@@ -360,23 +363,56 @@ TEST(NoteLayoutTest, ArrowObstaclesAreBoundedForBadLengths) {
   }
 }
 
-// A label right of a tail at (0, 0) with its head down and right at (100, 100):
-// gap 10, lines of 20.
-struct SpotSearch {
-  ArrowSpot current{TextSide::right, 100, std::nullopt, 3};
-  std::optional<Range> range;
-  std::optional<double> preferredWidth;
-  std::vector<Rect> notes, marks;
-  Point head{100, 100};
-  double minWidth = 60;
-  double lines = 1;
-  double minX = -1000, maxX = 1000;
-
-  ArrowSpot run() const {
-    return NoteLayout::findArrowSpot(current, range, preferredWidth, notes, marks, {0, 0}, head,
-                                     minWidth, 10, 10, 20, lines, minX, maxX);
+TEST(NoteLayoutTest, ArrowObstaclesFollowTheRuleUpToTheCap) {
+  constexpr int64_t kCap = NoteLayout::maxCurveSamples;
+  // n = ceil(L / (4 x max(stroke, 0.1))); a stroke of 0.25 makes it ceil(L).
+  struct Case {
+    const char* name;
+    double length;
+    double strokeWidth;
+    int64_t count;
+  } cases[] = {
+      {"1,639 points at the thinnest stroke: ceil(4097.5)", 1639, 0.1, 4098},
+      {"one sample below the cap", kCap - 1, 0.25, kCap - 1},
+      {"at the cap", kCap, 0.25, kCap},
+      {"past the cap: the samples spread out", kCap + 1, 0.25, kCap},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Rect> squares =
+        NoteLayout::arrowObstacles(std::nullopt, {0, 0}, {c.length, 0}, c.strokeWidth, 0, 0);
+    ASSERT_EQ(static_cast<int64_t>(squares.size()), c.count) << c.name;
+    // Samples run from the tail to the head at t = j / (n - 1).
+    EXPECT_EQ(squares.front().midX(), 0) << c.name;
+    EXPECT_NEAR(squares.back().midX(), c.length, 1e-6) << c.name;
   }
-};
+}
+
+TEST(NoteLayoutTest, BendStopsListingAtItsBudget) {
+  // A straight arrow 200 long with strokes 2 wide: every candidate curve has
+  // 25 squares and, without obstacles, every one is clear.
+  const auto listed = [](int64_t budget) {
+    return NoteLayoutInternal::bendWithin(budget, std::nullopt, {}, {0, 0}, {200, 0}, 2, 0).size();
+  };
+  EXPECT_EQ(listed(NoteLayout::maxListedSquares), 802u);
+  EXPECT_EQ(listed(25 * 10), 10u);     // the tenth curve reaches the budget exactly
+  EXPECT_EQ(listed(25 * 10 - 1), 9u);  // the tenth would pass it
+  EXPECT_EQ(listed(0), 0u);
+}
+
+// A label right of a tail at (0, 0) with its head down and right at (100, 100):
+// gap 10, lines of 20; the cases below change what they show.
+NoteLayout::SpotSearch labelSearch() {
+  return {.current = {TextSide::right, 100, std::nullopt, 3},
+          .tail = {0, 0},
+          .head = {100, 100},
+          .minWidth = 60,
+          .gap = 10,
+          .inset = 10,
+          .lineHeight = 20,
+          .lines = 1,
+          .minX = -1000,
+          .maxX = 1000};
+}
 
 // The current spot's rectangle (lifted by 3), and a note that blocks it and
 // the right spot of lift 0, (10, -10, 100, 20), but nothing above or below.
@@ -384,18 +420,21 @@ const Rect kRightSpot(10, -13, 100, 20);
 const Rect kRightBlocker(10, -8, 100, 16);
 
 TEST(NoteLayoutTest, FindArrowSpotKeepsAFittingSpot) {
-  SpotSearch s;
-  EXPECT_EQ(s.run(), s.current);  // lift kept
+  NoteLayout::SpotSearch s = labelSearch();
+  EXPECT_EQ(NoteLayout::findArrowSpot(s), s.current);  // lift kept
   // Without a range marks are not looked at for the current spot.
-  s.marks = {kRightSpot};
-  EXPECT_EQ(s.run(), s.current);
+  const std::vector<Rect> onTheSpot = {kRightSpot};
+  s.marks = onTheSpot;
+  EXPECT_EQ(NoteLayout::findArrowSpot(s), s.current);
   // With a range only the first line is checked against marks.
-  s.range = Range{-1000, 1000};
+  s.range = Interval{-1000, 1000};
   s.lines = 3;
-  s.marks = {Rect(10, 8, 100, 20)};  // under the second line
-  EXPECT_EQ(s.run(), s.current);
-  s.marks = {Rect(10, -10, 100, 5)};  // over the first line
-  EXPECT_NE(s.run(), s.current);
+  const std::vector<Rect> underSecondLine = {Rect(10, 8, 100, 20)};
+  s.marks = underSecondLine;
+  EXPECT_EQ(NoteLayout::findArrowSpot(s), s.current);
+  const std::vector<Rect> overFirstLine = {Rect(10, -10, 100, 5)};
+  s.marks = overFirstLine;
+  EXPECT_NE(NoteLayout::findArrowSpot(s), s.current);
 }
 
 TEST(NoteLayoutTest, FindArrowSpotTriesSidesAwayFromTheHead) {
@@ -425,115 +464,123 @@ TEST(NoteLayoutTest, FindArrowSpotTriesSidesAwayFromTheHead) {
        {TextSide::right, 100, std::nullopt, 3}},
   };
   for (const Case& c : cases) {
-    SpotSearch s;
+    NoteLayout::SpotSearch s = labelSearch();
     s.head = c.head;
     s.notes = c.notes;
-    EXPECT_EQ(s.run(), c.expected) << c.name;
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), c.expected) << c.name;
   }
 }
 
 TEST(NoteLayoutTest, FindArrowSpotNarrowsAndFallsBackToRangeAndMarks) {
+  const std::vector<Rect> blocker = {kRightBlocker};
+  const std::vector<Rect> everywhere = {Rect(-1000, -1000, 2000, 2000)};
   {
     // Only 230 of room right of the tail: widths 400 and 300 fail, 220 fits
     // (pass 3; pass 1 tries the first width alone).
-    SpotSearch s;
+    NoteLayout::SpotSearch s = labelSearch();
     s.current = {TextSide::right, 400, std::nullopt, 0};
     s.minWidth = 150;
     s.minX = 0;
     s.maxX = 240;
-    EXPECT_EQ(s.run(), (ArrowSpot{TextSide::right, 220, std::nullopt, 0}));
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), (ArrowSpot{TextSide::right, 220, std::nullopt, 0}));
   }
   {
     // Marks cover everything: pass 1 finds nothing, pass 3 ignores them.
-    SpotSearch s;
-    s.notes = {kRightBlocker};
-    s.marks = {Rect(-1000, -1000, 2000, 2000)};
-    EXPECT_EQ(s.run(), (ArrowSpot{TextSide::above, 100, 0.1, 0}));
+    NoteLayout::SpotSearch s = labelSearch();
+    s.notes = blocker;
+    s.marks = everywhere;
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), (ArrowSpot{TextSide::above, 100, 0.1, 0}));
   }
   {
     // A mark over the band above the tail: pass 1 goes below.
-    SpotSearch s;
-    s.notes = {kRightBlocker};
-    s.marks = {Rect(-200, -100, 400, 85)};
-    EXPECT_EQ(s.run(), (ArrowSpot{TextSide::below, 100, 0.1, 0}));
+    NoteLayout::SpotSearch s = labelSearch();
+    s.notes = blocker;
+    const std::vector<Rect> aboveBand = {Rect(-200, -100, 400, 85)};
+    s.marks = aboveBand;
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), (ArrowSpot{TextSide::below, 100, 0.1, 0}));
   }
   {
     // Nothing fits in [0, 50]; the range takes the preferred width first.
-    SpotSearch s;
+    NoteLayout::SpotSearch s = labelSearch();
     s.current = {TextSide::right, 100, std::nullopt, 3};
     s.minX = 0;
     s.maxX = 50;
-    s.range = Range{-500, 500};
+    s.range = Interval{-500, 500};
     s.preferredWidth = 299.6;
-    EXPECT_EQ(s.run(), (ArrowSpot{TextSide::right, 300, std::nullopt, 0}));
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), (ArrowSpot{TextSide::right, 300, std::nullopt, 0}));
     s.preferredWidth = 90;  // not wider than the first width: not tried
-    EXPECT_EQ(s.run(), (ArrowSpot{TextSide::right, 100, std::nullopt, 0}));
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), (ArrowSpot{TextSide::right, 100, std::nullopt, 0}));
     // Marks everywhere: pass 2 fails, pass 3 finds nothing in [0, 50], pass 4
     // lays the note out in the range ignoring the marks.
-    s.marks = {Rect(-1000, -1000, 2000, 2000)};
-    EXPECT_EQ(s.run(), (ArrowSpot{TextSide::right, 100, std::nullopt, 0}));
+    s.marks = everywhere;
+    EXPECT_EQ(NoteLayout::findArrowSpot(s), (ArrowSpot{TextSide::right, 100, std::nullopt, 0}));
   }
 }
 
 // A right-hand label at a tail at (0, 0): gap 10, lines of 20.
-struct WideSearch {
-  ArrowSpot current{TextSide::right, 100, std::nullopt, 0};
-  std::vector<Rect> notes, marks;
-  std::optional<double> minWidth;
-  double lineHeight = 20;
-  double maxWidth = 1000;
-  double minX = -1000, maxX = 1000;
-  std::vector<double> measured;  // widths measure was asked about
+NoteLayout::WideSearch rightLabel() {
+  return {.current = {TextSide::right, 100, std::nullopt, 0},
+          .tail = {0, 0},
+          .gap = 10,
+          .lineHeight = 20,
+          .maxWidth = 1000,
+          .minX = -1000,
+          .maxX = 1000};
+}
 
-  std::optional<ArrowSpot> run(NoteLayout::Measure measure,
-                               std::optional<NoteLayout::Score> score = std::nullopt) {
-    return NoteLayout::wideSpot(current, measure, notes, marks, score, minWidth, {0, 0}, 10,
-                                lineHeight, maxWidth, minX, maxX);
-  }
-  std::optional<ArrowSpot> run() {
-    return run([this](double width) {
-      measured.push_back(width);
-      return 1.0;
-    });
+// Measures every width as one line and remembers the widths it was asked about.
+struct OneLine {
+  std::vector<double> widths;
+  double operator()(double width) {
+    widths.push_back(width);
+    return 1.0;
   }
 };
 
+double oneLine(double) { return 1.0; }
+
+// Covers every place a note could go.
+const std::vector<Rect> kEverywhere = {Rect(-5000, -5000, 10000, 10000)};
+
 TEST(NoteLayoutTest, WideSpotMeasuresWiderThenNarrowerWidths) {
-  WideSearch s;
+  NoteLayout::WideSearch s = rightLabel();
   s.current.width = 200;
   s.maxWidth = 500;
   s.minWidth = 100;
-  s.notes = {Rect(-5000, -5000, 10000, 10000)};
-  EXPECT_EQ(s.run(), std::nullopt);
+  s.notes = kEverywhere;
+  OneLine measure;
+  EXPECT_EQ(NoteLayout::wideSpot(s, measure), std::nullopt);
   // 1.2 ... 2.4 times 200 stay within 500.5, then 500 itself; 0.9 x 200 = 180,
   // 153, 130.05, 110.54 above 100.5; then ceil(100).
   const double widths[] = {200, 240, 280, 320, 360, 400, 480, 500, 180, 153, 130, 111, 100};
   std::vector<double> expected;
   for (const double w : widths) expected.insert(expected.end(), {w, w});
-  EXPECT_EQ(s.measured, expected);
+  EXPECT_EQ(measure.widths, expected);
 }
 
 TEST(NoteLayoutTest, WideSpotShiftsTheNoteAlongTheTail) {
   // Free only between y = -5 and y = 31: two lines (40 high) never fit; one
   // line fits once lifted by -5 (lifts run 0, then downward for one line).
-  WideSearch s;
-  s.notes = {Rect(0, -100, 500, 95), Rect(0, 31, 500, 100)};
-  EXPECT_EQ(s.run(), (ArrowSpot{TextSide::right, 100, std::nullopt, -5}));
+  NoteLayout::WideSearch s = rightLabel();
+  std::vector<Rect> notes = {Rect(0, -100, 500, 95), Rect(0, 31, 500, 100)};
+  s.notes = notes;
+  EXPECT_EQ(NoteLayout::wideSpot(s, oneLine), (ArrowSpot{TextSide::right, 100, std::nullopt, -5}));
 
   // Nothing clear: absent.
-  s.notes.push_back(Rect(-5000, -5000, 10000, 10000));
-  EXPECT_EQ(s.run(), std::nullopt);
+  notes.push_back(Rect(-5000, -5000, 10000, 10000));
+  s.notes = notes;
+  EXPECT_EQ(NoteLayout::wideSpot(s, oneLine), std::nullopt);
 }
 
 TEST(NoteLayoutTest, WideSpotTriesTailPositionsNearestFirst) {
-  WideSearch s;
+  NoteLayout::WideSearch s = rightLabel();
   s.current = {TextSide::above, 100, 0.5, 0};
   std::vector<double> fractions;
   const auto score = [&](const Rect& r) -> int64_t {
     fractions.push_back(-r.minX() / 100);  // x = 0 - 100 f
     return 1;
   };
-  ASSERT_TRUE(s.run([](double) { return 1.0; }, score).has_value());
+  ASSERT_TRUE(NoteLayout::wideSpot(s, oneLine, score).has_value());
   ASSERT_GE(fractions.size(), 5u);
   const double want[] = {0.5, 0.45, 0.55, 0.4, 0.6};
   for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(fractions[i], want[i], 1e-12) << i;
@@ -542,14 +589,14 @@ TEST(NoteLayoutTest, WideSpotTriesTailPositionsNearestFirst) {
 }
 
 TEST(NoteLayoutTest, WideSpotRanksByScore) {
-  WideSearch s;
+  const NoteLayout::WideSearch s = rightLabel();
   int asked = 0;
   // Score 0 ends the search at once.
-  EXPECT_EQ(s.run([](double) { return 1.0; },
-                  [&](const Rect&) -> int64_t {
-                    ++asked;
-                    return 0;
-                  }),
+  EXPECT_EQ(NoteLayout::wideSpot(s, oneLine,
+                                 [&](const Rect&) -> int64_t {
+                                   ++asked;
+                                   return 0;
+                                 }),
             (ArrowSpot{TextSide::right, 100, std::nullopt, 0}));
   EXPECT_EQ(asked, 1);
 
@@ -557,32 +604,53 @@ TEST(NoteLayoutTest, WideSpotRanksByScore) {
   const auto byWidth = [](const Rect& r) -> int64_t {
     return static_cast<int64_t>(std::fabs(r.width() - 160)) + 1;
   };
-  EXPECT_EQ(s.run([](double) { return 1.0; }, byWidth),
+  EXPECT_EQ(NoteLayout::wideSpot(s, oneLine, byWidth),
             (ArrowSpot{TextSide::right, 160, std::nullopt, 0}));
 }
 
 TEST(NoteLayoutTest, WideSpotTreatsABadLineCountAsNotFitting) {
+  constexpr double kCap = NoteLayout::maxLines;
+  // The current width (100) measures as `lines`, the next (120) as one line.
+  // The first candidate of a width carries an extra line; a count over the
+  // cap does not fit, one at the cap does.
   struct Case {
     const char* name;
     double lines;
-  } cases[] = {{"not a number", kNaN}, {"infinite", kInf}, {"huge", 1e300}, {"over the cap", 1001}};
+    double width;   // of the first spot that fits
+    double height;  // its note, 20 a line
+  } cases[] = {
+      {"not a number", kNaN, 120, 40},
+      {"infinite", kInf, 120, 40},
+      {"huge", 1e300, 120, 40},
+      {"a line below the cap: fits with the extra line", kCap - 1, 100, 20 * kCap},
+      {"at the cap: fits without it", kCap, 100, 20 * kCap},
+      {"a line over the cap", kCap + 1, 120, 40},
+  };
   for (const Case& c : cases) {
-    WideSearch s;
-    // The current width measures badly; the next width (120) fits.
     const auto measure = [&](double width) { return width == 100 ? c.lines : 1.0; };
-    EXPECT_EQ(s.run(measure), (ArrowSpot{TextSide::right, 120, std::nullopt, 0})) << c.name;
+    std::optional<Rect> first;
+    const auto score = [&](const Rect& r) -> int64_t {
+      first = r;
+      return 0;
+    };
+    EXPECT_EQ(NoteLayout::wideSpot(rightLabel(), measure, score),
+              (ArrowSpot{TextSide::right, c.width, std::nullopt, 0}))
+        << c.name;
+    ASSERT_TRUE(first.has_value()) << c.name;
+    EXPECT_EQ(first->height(), c.height) << c.name;
   }
 
-  WideSearch s;
+  NoteLayout::WideSearch s = rightLabel();
   s.lineHeight = kInf;
-  EXPECT_EQ(s.run(), std::nullopt);
+  EXPECT_EQ(NoteLayout::wideSpot(s, oneLine), std::nullopt);
 
   // A negative minimum width ends the narrowing at widths that round to 0.
-  WideSearch narrow;
+  NoteLayout::WideSearch narrow = rightLabel();
   narrow.minWidth = -10;
-  narrow.notes = {Rect(-5000, -5000, 10000, 10000)};
-  EXPECT_EQ(narrow.run(), std::nullopt);
-  EXPECT_LT(narrow.measured.size(), 200u);
+  narrow.notes = kEverywhere;
+  OneLine measure;
+  EXPECT_EQ(NoteLayout::wideSpot(narrow, measure), std::nullopt);
+  EXPECT_LT(measure.widths.size(), 200u);
 }
 
 // --- Arrow bends round notes --------------------------------------------------
@@ -593,7 +661,7 @@ TEST(NoteLayoutTest, BendGridsHaveExactHundredths) {
   EXPECT_EQ(NoteLayout::strideCount(0, 1, 0), 0);
 
   const std::vector<Point> near =
-      NoteLayout::bendGrid(NoteLayout::nearAlong, false, Range{-0.7, 0.7}, 0.05);
+      NoteLayout::bendGrid(NoteLayout::nearAlong, false, Interval{-0.7, 0.7}, 0.05);
   ASSERT_EQ(near.size(), 203u);
   EXPECT_EQ(near[0], (Point{0, -0.7}));
   EXPECT_EQ(near[1], (Point{0, -0.65}));
@@ -603,7 +671,7 @@ TEST(NoteLayoutTest, BendGridsHaveExactHundredths) {
   EXPECT_EQ(near[202], (Point{0.3, 0.7}));
 
   const std::vector<Point> far =
-      NoteLayout::bendGrid(NoteLayout::farAlong, true, Range{-3.0, 3.0}, 0.1);
+      NoteLayout::bendGrid(NoteLayout::farAlong, true, Interval{-3.0, 3.0}, 0.1);
   ASSERT_EQ(far.size(), 598u);
   EXPECT_EQ(far[0], (Point{0, -3.0}));
   EXPECT_EQ(far[22], (Point{0, -0.8}));
@@ -614,7 +682,7 @@ TEST(NoteLayoutTest, BendGridsHaveExactHundredths) {
 
 TEST(NoteLayoutTest, SortedGridKeepsGridOrderOnTies) {
   const std::vector<Point> sorted =
-      NoteLayout::sortedBendGrid(NoteLayout::nearAlong, Range{-0.7, 0.7}, 0.05, {0, 0});
+      NoteLayout::sortedBendGrid(NoteLayout::nearAlong, Interval{-0.7, 0.7}, 0.05, {0, 0});
   ASSERT_EQ(sorted.size(), 203u);
   const std::vector<Point> first(sorted.begin(), sorted.begin() + 7);
   EXPECT_EQ(first, (std::vector<Point>{

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupEditing.h"
 #include "document/DocumentTestSupport.h"
 
 namespace tracemark {
@@ -59,7 +60,7 @@ TEST(MarkupPasteTest, SizeStepsFollowTheStrokeWidthAcrossUnits) {
   for (const Case& c : cases) {
     Markup m;
     m.unit = c.unit;
-    m.paste({}, {textOfSize(1, c.size, 100)}, c.sourceUnit, 0, 0);
+    MarkupEditing::paste(m, {}, {textOfSize(1, c.size, 100)}, c.sourceUnit, 0, 0);
     ASSERT_EQ(m.items.size(), 1u) << c.name;
     EXPECT_EQ(m.items[0].size, c.expectedSize) << c.name;
     EXPECT_DOUBLE_EQ(m.items[0].width, c.expectedWidth) << c.name;
@@ -79,7 +80,7 @@ TEST(MarkupPasteTest, FreshIdsKeepPairsThatWerePastedTogether) {
   Markup m;
   m.unit = 2;
   m.shots = {shot(10, Rect(0, 0, 10, 10), 5)};
-  const auto shotMap = m.paste(source.shots, source.items, source.unit, 5, 6);
+  const auto shotMap = MarkupEditing::paste(m, source.shots, source.items, source.unit, 5, 6);
 
   // Source drawing order is shot 2 (z 3), shot 1 (z 9): appended in that
   // order and raised above the shot with z 5.
@@ -113,7 +114,7 @@ TEST(MarkupDuplicateTest, CopiesKeepPairsOnlyWhenBothAreCopied) {
   m.items[1].side = TextSide::left;
   m.items[2].shotID = id(9);
 
-  const IDs pair = m.duplicateItems({id(1), id(2)}, 10, 10);
+  const IDs pair = MarkupEditing::duplicateItems(m, {id(1), id(2)}, 10, 10);
   ASSERT_EQ(m.items.size(), 5u);
   EXPECT_EQ(pair, (IDs{m.items[3].id, m.items[4].id}));
   EXPECT_EQ(m.items[3].tail, (Point{10, 10}));
@@ -121,7 +122,7 @@ TEST(MarkupDuplicateTest, CopiesKeepPairsOnlyWhenBothAreCopied) {
   EXPECT_EQ(m.items[4].anchor, (Point{10, 10}));
   EXPECT_EQ(m.items[1].arrowID, id(1));  // the originals stay paired
 
-  const IDs alone = m.duplicateItems({id(2), id(3)}, 0, 50);
+  const IDs alone = MarkupEditing::duplicateItems(m, {id(2), id(3)}, 0, 50);
   ASSERT_EQ(m.items.size(), 7u);
   EXPECT_EQ(alone, (IDs{m.items[5].id, m.items[6].id}));
   EXPECT_FALSE(m.items[5].arrowID);  // a free text at the offset
@@ -129,7 +130,7 @@ TEST(MarkupDuplicateTest, CopiesKeepPairsOnlyWhenBothAreCopied) {
   EXPECT_FALSE(m.items[6].shotID);  // pinned to no shot
   EXPECT_EQ(m.items[6].anchor, (Point{5, 55}));
 
-  EXPECT_TRUE(m.duplicateItems({id(77)}, 1, 1).empty());
+  EXPECT_TRUE(MarkupEditing::duplicateItems(m, {id(77)}, 1, 1).empty());
   EXPECT_EQ(m.items.size(), 7u);
 }
 
@@ -137,12 +138,12 @@ TEST(MarkupDeleteTest, DeletingAnArrowTakesItsLabels) {
   Markup m;
   m.items = {arrow(1, {0, 0}, {100, 0}), label(2, 1), label(3, 1),
              arrow(4, {0, 0}, {0, 100}), label(5, 4), box(6, Rect(0, 0, 1, 1))};
-  m.deleteItems({id(1), id(5), id(99)});
+  MarkupEditing::deleteItems(m, {id(1), id(5), id(99)});
   EXPECT_EQ(idNumbers(m.items), (std::vector<int>{4, 6}));
 
   Markup none;
   none.items = {box(6, Rect(0, 0, 1, 1))};
-  none.deleteItems({});
+  MarkupEditing::deleteItems(none, {});
   EXPECT_EQ(idNumbers(none.items), (std::vector<int>{6}));
 }
 

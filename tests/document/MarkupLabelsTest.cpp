@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupLabels.h"
 #include "document/DocumentTestSupport.h"
 
 namespace tracemark {
@@ -73,7 +74,7 @@ TEST(MarkupLabelsTest, ReattachPutsLabelsBehindTheirArrows) {
     m.items[1].tailAt = c.tailAt;
     m.items[1].side = c.side;
     m.items[1].lift = c.lift;
-    m.reattachLabels();
+    MarkupLabels::reattachLabels(m);
     EXPECT_EQ(m.items[1].anchor, (Point{0, 0})) << c.name;
     EXPECT_EQ(m.items[1].side, c.expectedSide) << c.name;
     EXPECT_EQ(m.items[1].lift, c.expectedLift) << c.name;
@@ -86,7 +87,7 @@ TEST(MarkupLabelsTest, ReattachKeepsHandPlacedSidesAndFreesOrphans) {
   m.items[1].placedByHand = true;
   m.items[1].side = TextSide::below;
   m.items.push_back(label(3, 9, {70, 80}));  // its arrow is gone
-  m.reattachLabels();
+  MarkupLabels::reattachLabels(m);
   EXPECT_EQ(m.items[1].side, TextSide::below);
   EXPECT_EQ(m.items[1].anchor, (Point{5, 5}));
   EXPECT_FALSE(m.items[2].arrowID);
@@ -98,9 +99,9 @@ TEST(MarkupLabelsTest, LookupsAndSelectionExpansion) {
   m.items.push_back(label(3, 1));  // a second label of the same arrow
   m.items.push_back(box(4, Rect(0, 0, 1, 1)));
   m.items.push_back(label(5, 4));  // "label" of a box
-  EXPECT_EQ(Markup::labelOfArrow(id(1), m.items)->id, id(2));
-  EXPECT_EQ(Markup::itemIndex(id(4), m.items), 3u);
-  EXPECT_FALSE(Markup::itemWithID(id(9), m.items));
+  EXPECT_EQ(MarkupLabels::labelOfArrow(id(1), m.items)->id, id(2));
+  EXPECT_EQ(MarkupLabels::itemIndex(id(4), m.items), 3u);
+  EXPECT_FALSE(MarkupLabels::itemWithID(id(9), m.items));
   struct Case {
     const char* name;
     IDs selected;
@@ -113,50 +114,50 @@ TEST(MarkupLabelsTest, LookupsAndSelectionExpansion) {
       {"unknown id stays", {id(42)}, {id(42)}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Markup::expandSelection(c.selected, m.items), c.expected) << c.name;
+    EXPECT_EQ(MarkupLabels::expandSelection(c.selected, m.items), c.expected) << c.name;
   }
 }
 
 TEST(MarkupLabelsTest, MoveItemsDetachesSplitPairs) {
   Markup arrowOnly = paired({0, 0}, {100, 0});
-  arrowOnly.moveItems({id(1)}, 10, 20);
+  MarkupLabels::moveItems(arrowOnly, {id(1)}, 10, 20);
   EXPECT_EQ(arrowOnly.items[0].tail, (Point{10, 20}));
   EXPECT_EQ(arrowOnly.items[1].anchor, (Point{0, 0}));
   EXPECT_FALSE(arrowOnly.items[1].arrowID);
   EXPECT_EQ(arrowOnly.items[1].placedByHand, true);
 
   Markup labelOnly = paired({0, 0}, {100, 0});
-  labelOnly.moveItems({id(2)}, 10, 20);
+  MarkupLabels::moveItems(labelOnly, {id(2)}, 10, 20);
   EXPECT_EQ(labelOnly.items[1].anchor, (Point{10, 20}));
   EXPECT_FALSE(labelOnly.items[1].arrowID);
   EXPECT_EQ(labelOnly.items[0].tail, (Point{0, 0}));
 
   Markup both = paired({0, 0}, {100, 0});
-  both.moveItems({id(1), id(2)}, 10, 20);
+  MarkupLabels::moveItems(both, {id(1), id(2)}, 10, 20);
   EXPECT_EQ(both.items[1].anchor, (Point{10, 20}));
   EXPECT_EQ(both.items[1].arrowID, id(1));
   EXPECT_FALSE(both.items[1].placedByHand);
 
   Markup none = paired({0, 0}, {100, 0});
-  none.moveItems({}, 10, 20);
+  MarkupLabels::moveItems(none, {}, 10, 20);
   EXPECT_EQ(none, paired({0, 0}, {100, 0}));
 }
 
 TEST(MarkupLabelsTest, MovingALabelDragsItsArrowsTail) {
   Markup m = paired({0, 0}, {100, 50});
-  m.moveItem(id(2), 10, 0);
+  MarkupLabels::moveItem(m, id(2), 10, 0);
   EXPECT_EQ(m.items[0].tail, (Point{10, 0}));
   EXPECT_EQ(m.items[0].head, (Point{100, 50}));
   EXPECT_EQ(m.items[1].anchor, (Point{10, 0}));
 
-  m.moveItem(id(1), 0, 5);  // the arrow takes its label along
+  MarkupLabels::moveItem(m, id(1), 0, 5);  // the arrow takes its label along
   EXPECT_EQ(m.items[1].anchor, (Point{10, 5}));
 }
 
 TEST(MarkupLabelsTest, UpdateItemsChangesTheExpandedSelection) {
   Markup m = paired({0, 0}, {100, 0});
   m.items.push_back(box(3, Rect(0, 0, 5, 5)));
-  m.updateItems({id(2)}, [](Item& item) { item.color = 4; });
+  MarkupLabels::updateItems(m, {id(2)}, [](Item& item) { item.color = 4; });
   EXPECT_EQ(m.items[0].color, 4);
   EXPECT_EQ(m.items[1].color, 4);
   EXPECT_EQ(m.items[2].color, 0);
@@ -165,7 +166,7 @@ TEST(MarkupLabelsTest, UpdateItemsChangesTheExpandedSelection) {
 TEST(MarkupLabelsTest, ReverseArrowMirrorsTheBendAndMovesTheLabel) {
   Markup m = paired({0, 0}, {100, 0});
   m.items[0].bend = Point{0.1, -0.3};
-  m.reverseArrow(id(1));
+  MarkupLabels::reverseArrow(m, id(1));
   EXPECT_EQ(m.items[0].tail, (Point{100, 0}));
   EXPECT_EQ(m.items[0].head, (Point{0, 0}));
   EXPECT_TRUE(m.items[0].flipped);
@@ -174,7 +175,7 @@ TEST(MarkupLabelsTest, ReverseArrowMirrorsTheBendAndMovesTheLabel) {
   EXPECT_EQ(m.items[1].side, TextSide::right);
 
   const Markup before = m;
-  m.reverseArrow(id(2));  // a text, not an arrow
+  MarkupLabels::reverseArrow(m, id(2));  // a text, not an arrow
   EXPECT_EQ(m, before);
 }
 
@@ -198,7 +199,7 @@ TEST_F(AttachTest, AttachSnapsTheTailToTheFrameEdgeFacingTheHead) {
   Markup m = document({310, 120}, {500, 120});
   m.items[1].tailAt = 0.2;
   m.items[1].lift = 4;
-  ASSERT_TRUE(m.attachLabelToArrow(id(3), id(1), frame, kReach, kGap, kLineHeight));
+  ASSERT_TRUE(MarkupLabels::attachLabelToArrow(m, id(3), id(1), frame, kReach, kGap, kLineHeight));
   const Item& text = m.items[1];
   EXPECT_EQ(text.arrowID, id(1));
   EXPECT_EQ(text.placedByHand, true);
@@ -231,7 +232,9 @@ TEST_F(AttachTest, AttachRefusesWhatTheGeometryOrPairingForbids) {
     if (c.arrowHasLabel) m.items.push_back(label(8, 1));
     if (c.arrowIsBox) m.items[0].kind = ItemKind::box;
     const Markup before = m;
-    EXPECT_FALSE(m.attachLabelToArrow(id(3), id(1), frame, kReach, kGap, kLineHeight)) << c.name;
+    EXPECT_FALSE(
+        MarkupLabels::attachLabelToArrow(m, id(3), id(1), frame, kReach, kGap, kLineHeight))
+        << c.name;
     EXPECT_EQ(m, before) << c.name;
   }
 }
@@ -257,7 +260,7 @@ TEST_F(AttachTest, SnapPicksTheEdgeByDirection) {
     m.items[1].arrowID = id(1);
     m.items[1].placedByHand = true;
     if (c.tailAt) m.items[1].tailAt = 0.9;
-    m.snapArrowTailToLabel(id(3), frame, kGap, kLineHeight);
+    MarkupLabels::snapArrowTailToLabel(m, id(3), frame, kGap, kLineHeight);
     EXPECT_EQ(m.items[1].side, c.side) << c.name;
     EXPECT_EQ(m.items[1].anchor, c.tail) << c.name;
     EXPECT_EQ(m.items[0].tail, c.tail) << c.name;
@@ -266,7 +269,7 @@ TEST_F(AttachTest, SnapPicksTheEdgeByDirection) {
   Markup notByHand = document({0, 0}, {500, 120});
   notByHand.items[1].arrowID = id(1);
   const Markup before = notByHand;
-  notByHand.snapArrowTailToLabel(id(3), frame, kGap, kLineHeight);
+  MarkupLabels::snapArrowTailToLabel(notByHand, id(3), frame, kGap, kLineHeight);
   EXPECT_EQ(notByHand, before);
 }
 
@@ -312,7 +315,7 @@ TEST(MarkupLabelsTest, RefitCaptions) {
     caption.width = 300;
     caption.string = c.text;
     m.items = {caption};
-    m.refitCaptions(id(1), old);
+    MarkupLabels::refitCaptions(m, id(1), old);
     EXPECT_EQ(m.items[0].anchor, c.expectedAnchor) << c.name;
     EXPECT_EQ(m.items[0].width, c.expectedWidth) << c.name;
   }
@@ -338,11 +341,11 @@ TEST(MarkupLabelsTest, RefitLeavesOtherTextsAlone) {
   otherShot.shotID = id(9);
   m.items = {byHand, otherSide, otherShot};
   const Markup before = m;
-  m.refitCaptions(id(1), Rect(0, 0, 400, 300));
+  MarkupLabels::refitCaptions(m, id(1), Rect(0, 0, 400, 300));
   EXPECT_EQ(m, before);
   m.items.push_back(caption);
-  m.refitCaptions(id(1), Rect(0, 0, 1200, 300));  // rect unchanged
-  m.refitCaptions(id(9), Rect(0, 0, 400, 300));   // no such shot
+  MarkupLabels::refitCaptions(m, id(1), Rect(0, 0, 1200, 300));  // rect unchanged
+  MarkupLabels::refitCaptions(m, id(9), Rect(0, 0, 400, 300));   // no such shot
   EXPECT_EQ(m.items[3].width, 300);
 }
 

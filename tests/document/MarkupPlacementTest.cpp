@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupPlacement.h"
 #include "document/DocumentTestSupport.h"
 
 namespace tracemark {
@@ -45,7 +46,8 @@ TEST(MarkupPlacementTest, NextShotOriginFillsRowsOfAboutTwoFirstShots) {
        {120, 320}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Markup::nextShotOrigin(c.shots, c.width, c.height, kGap), c.expected) << c.name;
+    EXPECT_EQ(MarkupPlacement::nextShotOrigin(c.shots, c.width, c.height, kGap), c.expected)
+        << c.name;
   }
 }
 
@@ -83,8 +85,8 @@ TEST(MarkupPlacementTest, BestShotOriginKeepsTheCanvasFittedToTheView) {
        {1970, 0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Markup::bestShotOrigin(c.obstacles, c.shots, c.width, c.height, kGap, c.viewWidth,
-                                     c.viewHeight),
+    EXPECT_EQ(MarkupPlacement::bestShotOrigin(c.obstacles, c.shots, c.width, c.height, kGap,
+                                              c.viewWidth, c.viewHeight),
               c.expected)
         << c.name;
   }

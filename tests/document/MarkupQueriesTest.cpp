@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupQueries.h"
 #include "document/DocumentTestSupport.h"
 
 namespace tracemark {
@@ -17,7 +18,7 @@ using testing::shot;
 const Rect kSquare(0, 0, 100, 100);
 
 std::optional<int> shotNumberAt(const Markup& markup, Point p) {
-  const std::optional<Shot> s = markup.shotAt(p);
+  const std::optional<Shot> s = MarkupQueries::shotAt(markup, p);
   if (!s) return std::nullopt;
   return s->id.bytes[15];
 }
@@ -44,14 +45,14 @@ TEST(MarkupQueriesTest, DrawingOrderSortsByKeyThenPosition) {
   for (const Case& c : cases) {
     Markup m;
     m.shots = c.shots;
-    EXPECT_EQ(idNumbers(m.shotsInDrawingOrder()), c.order) << c.name;
-    EXPECT_EQ(m.highestZ(), c.highestZ) << c.name;
+    EXPECT_EQ(idNumbers(MarkupQueries::shotsInDrawingOrder(m)), c.order) << c.name;
+    EXPECT_EQ(MarkupQueries::highestZ(m), c.highestZ) << c.name;
     // The topmost shot under a point that all of them cover is the last one drawn.
     const std::optional<int> top = c.order.empty() ? std::nullopt : std::optional(c.order.back());
     EXPECT_EQ(shotNumberAt(m, {50, 50}), top) << c.name;
   }
-  EXPECT_TRUE(Markup::drawingOrderPrecedes(0, shot(1, kSquare), 1, shot(2, kSquare, 0)));
-  EXPECT_FALSE(Markup::drawingOrderPrecedes(1, shot(2, kSquare, 0), 0, shot(1, kSquare)));
+  EXPECT_TRUE(MarkupQueries::drawingOrderPrecedes(0, shot(1, kSquare), 1, shot(2, kSquare, 0)));
+  EXPECT_FALSE(MarkupQueries::drawingOrderPrecedes(1, shot(2, kSquare, 0), 0, shot(1, kSquare)));
 }
 
 TEST(MarkupQueriesTest, ShotAtIsHalfOpenAndPrefersTheTopmost) {
@@ -74,11 +75,11 @@ TEST(MarkupQueriesTest, ShotAtIsHalfOpenAndPrefersTheTopmost) {
 TEST(MarkupQueriesTest, LookupsByIDTakeTheFirstMatch) {
   Markup m;
   m.shots = {shot(1, kSquare), shot(2, Rect(1, 1, 5, 5)), shot(2, Rect(7, 7, 5, 5))};
-  EXPECT_EQ(m.shotIndex(id(2)), 1u);
-  ASSERT_TRUE(m.shotWithID(id(2)));
-  EXPECT_EQ(m.shotWithID(id(2))->rect, Rect(1, 1, 5, 5));
-  EXPECT_FALSE(m.shotIndex(id(9)));
-  EXPECT_FALSE(m.shotWithID(id(9)));
+  EXPECT_EQ(MarkupQueries::shotIndex(m, id(2)), 1u);
+  ASSERT_TRUE(MarkupQueries::shotWithID(m, id(2)));
+  EXPECT_EQ(MarkupQueries::shotWithID(m, id(2))->rect, Rect(1, 1, 5, 5));
+  EXPECT_FALSE(MarkupQueries::shotIndex(m, id(9)));
+  EXPECT_FALSE(MarkupQueries::shotWithID(m, id(9)));
 }
 
 TEST(MarkupQueriesTest, ItemPartsOnShots) {
@@ -102,7 +103,7 @@ TEST(MarkupQueriesTest, ItemPartsOnShots) {
        Rect(50, 20, 200, 10)},
   };
   for (const Case& c : cases) {
-    const auto parts = m.itemPartsOnShots(box(7, c.item));
+    const auto parts = MarkupQueries::itemPartsOnShots(m, box(7, c.item));
     std::vector<int> shots;
     std::vector<Rect> rects;
     for (const auto& [s, r] : parts) {
@@ -111,7 +112,7 @@ TEST(MarkupQueriesTest, ItemPartsOnShots) {
     }
     EXPECT_EQ(shots, c.shots) << c.name;
     EXPECT_EQ(rects, c.parts) << c.name;
-    const Rect visible = m.visibleRect(box(7, c.item));
+    const Rect visible = MarkupQueries::visibleRect(m, box(7, c.item));
     EXPECT_EQ(visible, c.visible) << c.name;
     EXPECT_EQ(visible.isNull(), c.visible.isNull()) << c.name;
   }
@@ -121,26 +122,27 @@ TEST(MarkupQueriesTest, AllShotsAndTheFirstShotView) {
   Markup m;
   m.shots = {shot(1, Rect(10, 10, 50, 50)), shot(2, Rect(100, -20, 10, 10))};
   m.shots[0].imageSize = Size{80, 90};
-  EXPECT_EQ(m.shotRects(), (std::vector<Rect>{Rect(10, 10, 50, 50), Rect(100, -20, 10, 10)}));
-  EXPECT_EQ(m.bounds(), Rect(10, -20, 100, 80));
-  EXPECT_EQ(m.firstShotRect(), Rect(10, 10, 50, 50));
-  EXPECT_EQ(m.firstShotImageSize(), (Size{80, 90}));
-  m.setFirstShotRect(Rect(0, 0, 5, 5));
+  EXPECT_EQ(MarkupQueries::shotRects(m),
+            (std::vector<Rect>{Rect(10, 10, 50, 50), Rect(100, -20, 10, 10)}));
+  EXPECT_EQ(MarkupQueries::bounds(m), Rect(10, -20, 100, 80));
+  EXPECT_EQ(MarkupQueries::firstShotRect(m), Rect(10, 10, 50, 50));
+  EXPECT_EQ(MarkupQueries::firstShotImageSize(m), (Size{80, 90}));
+  MarkupQueries::setFirstShotRect(m, Rect(0, 0, 5, 5));
   EXPECT_EQ(m.shots[0].rect, Rect(0, 0, 5, 5));
   EXPECT_EQ(m.shots[1].rect, Rect(100, -20, 10, 10));
 }
 
 TEST(MarkupQueriesTest, EmptyDocument) {
   Markup m;
-  EXPECT_FALSE(m.shotAt({0, 0}));
-  EXPECT_EQ(m.highestZ(), -1);
-  EXPECT_TRUE(m.bounds().isNull());
-  EXPECT_TRUE(m.visibleRect(box(1, kSquare)).isNull());
-  EXPECT_TRUE(m.itemPartsOnShots(box(1, kSquare)).empty());
-  EXPECT_EQ(m.firstShotRect(), Rect(0, 0, 0, 0));
-  EXPECT_FALSE(m.firstShotRect().isNull());
-  EXPECT_EQ(m.firstShotImageSize(), (Size{0, 0}));
-  m.setFirstShotRect(kSquare);
+  EXPECT_FALSE(MarkupQueries::shotAt(m, {0, 0}));
+  EXPECT_EQ(MarkupQueries::highestZ(m), -1);
+  EXPECT_TRUE(MarkupQueries::bounds(m).isNull());
+  EXPECT_TRUE(MarkupQueries::visibleRect(m, box(1, kSquare)).isNull());
+  EXPECT_TRUE(MarkupQueries::itemPartsOnShots(m, box(1, kSquare)).empty());
+  EXPECT_EQ(MarkupQueries::firstShotRect(m), Rect(0, 0, 0, 0));
+  EXPECT_FALSE(MarkupQueries::firstShotRect(m).isNull());
+  EXPECT_EQ(MarkupQueries::firstShotImageSize(m), (Size{0, 0}));
+  MarkupQueries::setFirstShotRect(m, kSquare);
   EXPECT_TRUE(m.shots.empty());
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
+#include "TracemarkCore/document/MarkupQueries.h"
+#include "TracemarkCore/document/MarkupShots.h"
 #include "document/DocumentTestSupport.h"
 
 namespace tracemark {
@@ -35,16 +37,16 @@ std::vector<std::optional<int64_t>> zs(const Markup& m) {
 
 TEST(MarkupShotsTest, BringToFront) {
   Markup m = threeShots();
-  EXPECT_FALSE(m.bringToFront(id(3)));  // already on top
-  EXPECT_FALSE(m.bringToFront(id(9)));
+  EXPECT_FALSE(MarkupShots::bringToFront(m, id(3)));  // already on top
+  EXPECT_FALSE(MarkupShots::bringToFront(m, id(9)));
   EXPECT_EQ(m, threeShots());
 
-  EXPECT_TRUE(m.bringToFront(id(1)));
+  EXPECT_TRUE(MarkupShots::bringToFront(m, id(1)));
   EXPECT_EQ(m.shots[0].z, 3);
-  EXPECT_EQ(idNumbers(m.shotsInDrawingOrder()), (std::vector<int>{2, 3, 1}));
-  EXPECT_TRUE(m.bringToFront(id(2)));  // raised later, so above the first
+  EXPECT_EQ(idNumbers(MarkupQueries::shotsInDrawingOrder(m)), (std::vector<int>{2, 3, 1}));
+  EXPECT_TRUE(MarkupShots::bringToFront(m, id(2)));  // raised later, so above the first
   EXPECT_EQ(m.shots[1].z, 4);
-  EXPECT_EQ(idNumbers(m.shotsInDrawingOrder()), (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(idNumbers(MarkupQueries::shotsInDrawingOrder(m)), (std::vector<int>{3, 1, 2}));
 }
 
 TEST(MarkupShotsTest, RaisingPastTheLargestZRenumbersInsteadOfOverflowing) {
@@ -52,37 +54,37 @@ TEST(MarkupShotsTest, RaisingPastTheLargestZRenumbersInsteadOfOverflowing) {
   m.shots[0].z = kLargest;
   m.shots[2].z = 7;
   // Keys: shot 1 max, shot 2 its position 1, shot 3 seven.
-  EXPECT_TRUE(m.bringToFront(id(2)));
+  EXPECT_TRUE(MarkupShots::bringToFront(m, id(2)));
   EXPECT_EQ(zs(m), (std::vector<std::optional<int64_t>>{2, 3, 1}));
-  EXPECT_EQ(idNumbers(m.shotsInDrawingOrder()), (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(idNumbers(MarkupQueries::shotsInDrawingOrder(m)), (std::vector<int>{3, 1, 2}));
 
   Markup appended = threeShots();
   appended.shots[0].z = kLargest;
   appended.shots[1].z = -4;
-  appended.raiseLastShot();
+  MarkupShots::raiseLastShot(appended);
   EXPECT_EQ(zs(appended), (std::vector<std::optional<int64_t>>{1, 0, 2}));
-  EXPECT_EQ(idNumbers(appended.shotsInDrawingOrder()), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(idNumbers(MarkupQueries::shotsInDrawingOrder(appended)), (std::vector<int>{2, 1, 3}));
 }
 
 TEST(MarkupShotsTest, RaiseLastShot) {
   Markup m = threeShots();
-  m.raiseLastShot();
+  MarkupShots::raiseLastShot(m);
   EXPECT_EQ(m, threeShots());  // all stack by position
 
   m.shots[0].z = 5;
   m.shots[2].z = 1;  // the last shot's own z plays no part
-  m.raiseLastShot();
+  MarkupShots::raiseLastShot(m);
   EXPECT_EQ(m.shots[2].z, 6);  // keys 5 and 1, plus 1
 
   Markup single;
   single.shots = {shot(1, Rect(0, 0, 1, 1), 4)};
-  single.raiseLastShot();
+  MarkupShots::raiseLastShot(single);
   EXPECT_EQ(single.shots[0].z, 4);
 }
 
 TEST(MarkupShotsTest, AddShotPlacesTheVisiblePartAndRoundsTheOrigin) {
   Markup empty;
-  const Shot first = empty.addShot(Size{400, 300}, Rect(10, 20, 300, 200), 20);
+  const Shot first = MarkupShots::addShot(empty, Size{400, 300}, Rect(10, 20, 300, 200), 20);
   EXPECT_EQ(first.origin, (Point{-10, -20}));
   EXPECT_EQ(first.rect, Rect(0, 0, 300, 200));
   EXPECT_EQ(first.imageSize, (Size{400, 300}));
@@ -93,7 +95,7 @@ TEST(MarkupShotsTest, AddShotPlacesTheVisiblePartAndRoundsTheOrigin) {
   // The target is (420, 0): 420 - 417.5 = 2.5 rounds to 3, 0 - 2.5 to -3.
   Markup m;
   m.shots = {shot(1, Rect(0, 0, 400, 300), 5)};
-  const Shot added = m.addShot(Size{600, 600}, Rect(417.5, 2.5, 100, 100), 20);
+  const Shot added = MarkupShots::addShot(m, Size{600, 600}, Rect(417.5, 2.5, 100, 100), 20);
   EXPECT_EQ(added.origin, (Point{3, -3}));
   EXPECT_EQ(added.rect, Rect(420.5, -0.5, 100, 100));
   EXPECT_EQ(added.z, 6);  // raised above the shot with z 5
@@ -101,8 +103,8 @@ TEST(MarkupShotsTest, AddShotPlacesTheVisiblePartAndRoundsTheOrigin) {
 
   Markup avoiding;
   avoiding.shots = {shot(1, Rect(0, 0, 400, 300))};
-  const Shot below =
-      avoiding.addShotAvoiding({}, Size{400, 300}, Rect(0, 0, 400, 300), 20, 1000, 1000);
+  const Shot below = MarkupShots::addShotAvoiding(avoiding, {}, Size{400, 300},
+                                                  Rect(0, 0, 400, 300), 20, 1000, 1000);
   EXPECT_EQ(below.rect, Rect(0, 320, 400, 300));
 }
 
@@ -120,7 +122,7 @@ TEST(MarkupShotsTest, MoveShotTakesWhatLiesInside) {
       box(8, Rect(0, 0, 100, 100), ItemKind::redaction),  // exactly the shot: moves
   };
   m.items[6].shotID = id(1);  // pinned to the moved shot, but anchored elsewhere
-  m.moveShot(id(1), 5, 7);
+  MarkupShots::moveShot(m, id(1), 5, 7);
   EXPECT_EQ(m.items[0].tail, (Point{-50, 50}));
   EXPECT_EQ(m.items[0].head, (Point{55, 57}));
   EXPECT_EQ(m.items[1].tail, (Point{15, 17}));
@@ -135,7 +137,7 @@ TEST(MarkupShotsTest, MoveShotTakesWhatLiesInside) {
   EXPECT_EQ(m.shots[1].rect, Rect(200, 0, 100, 100));
 
   const Markup before = m;
-  m.moveShot(id(9), 5, 7);
+  MarkupShots::moveShot(m, id(9), 5, 7);
   EXPECT_EQ(m, before);
 }
 
@@ -163,21 +165,22 @@ class ItemsOnShotTest : public ::testing::Test {
 };
 
 TEST_F(ItemsOnShotTest, EachItemIsJudgedByTheTopmostShotAtOnePoint) {
-  EXPECT_EQ(Markup::itemIDsOnShot(id(1), shots, items), (IDs{id(3), id(4), id(5), id(7)}));
-  EXPECT_EQ(Markup::itemIDsOnShot(id(2), shots, items), (IDs{id(1), id(2), id(6), id(8), id(9)}));
-  EXPECT_EQ(Markup::itemIDsOwnedByShot(id(1), shots, items),
-            (IDs{id(3), id(4), id(5), id(7), id(9)}));
-  EXPECT_EQ(Markup::itemIDsOwnedByShot(id(2), shots, items),
+  EXPECT_EQ(MarkupShots::itemIDsOnShot(id(1), shots, items), (IDs{id(3), id(4), id(5), id(7)}));
+  EXPECT_EQ(MarkupShots::itemIDsOnShot(id(2), shots, items),
             (IDs{id(1), id(2), id(6), id(8), id(9)}));
-  EXPECT_TRUE(Markup::itemIDsOnShot(id(99), shots, items).empty());
-  EXPECT_TRUE(Markup::itemIDsOwnedByShot(id(99), shots, items).empty());
+  EXPECT_EQ(MarkupShots::itemIDsOwnedByShot(id(1), shots, items),
+            (IDs{id(3), id(4), id(5), id(7), id(9)}));
+  EXPECT_EQ(MarkupShots::itemIDsOwnedByShot(id(2), shots, items),
+            (IDs{id(1), id(2), id(6), id(8), id(9)}));
+  EXPECT_TRUE(MarkupShots::itemIDsOnShot(id(99), shots, items).empty());
+  EXPECT_TRUE(MarkupShots::itemIDsOwnedByShot(id(99), shots, items).empty());
 }
 
 TEST_F(ItemsOnShotTest, MoveShotWithItemsDecidesBeforeMoving) {
   Markup m;
   m.shots = shots;
   m.items = items;
-  m.moveShotWithItems(id(1), true, 0, 200);
+  MarkupShots::moveShotWithItems(m, id(1), true, 0, 200);
   EXPECT_EQ(m.items[8].anchor, (Point{140, 210}));  // pinned, carried along
   EXPECT_EQ(m.items[2].head, (Point{20, 250}));
   EXPECT_EQ(m.items[3].anchor, (Point{120, 250}));  // at its arrow's moved tail
@@ -187,13 +190,13 @@ TEST_F(ItemsOnShotTest, MoveShotWithItemsDecidesBeforeMoving) {
   Markup unpinned;
   unpinned.shots = shots;
   unpinned.items = items;
-  unpinned.moveShotWithItems(id(1), false, 0, 200);
+  MarkupShots::moveShotWithItems(unpinned, id(1), false, 0, 200);
   EXPECT_EQ(unpinned.items[8].anchor, (Point{140, 10}));
 
   Markup exact;
   exact.shots = shots;
   exact.items = items;
-  exact.moveShotAndItems(id(2), IDs{id(5), id(77)}, 1, 1);
+  MarkupShots::moveShotAndItems(exact, id(2), IDs{id(5), id(77)}, 1, 1);
   EXPECT_EQ(exact.items[4].rect, Rect(1, 1, 40, 40));
   EXPECT_EQ(exact.items[5].rect, Rect(60, 60, 10, 10));
   EXPECT_EQ(exact.shots[1].rect, Rect(51, 1, 100, 100));
@@ -201,21 +204,21 @@ TEST_F(ItemsOnShotTest, MoveShotWithItemsDecidesBeforeMoving) {
   Markup unknown;
   unknown.shots = shots;
   unknown.items = items;
-  unknown.moveShotAndItems(id(99), IDs{id(5)}, 1, 1);
+  MarkupShots::moveShotAndItems(unknown, id(99), IDs{id(5)}, 1, 1);
   EXPECT_EQ(unknown.items[4].rect, Rect(0, 0, 40, 40));
 }
 
 TEST(MarkupShotsTest, RemoveShotNeverRemovesTheOnlyOne) {
   Markup single;
   single.shots = {shot(1, Rect(0, 0, 10, 10))};
-  single.removeShot(id(1));
+  MarkupShots::removeShot(single, id(1));
   EXPECT_EQ(single.shots.size(), 1u);
 
   Markup m = threeShots();
   m.shots[2].z = 8;
   m.items = {label(1, std::nullopt, {5, 5})};
   m.items[0].shotID = id(2);
-  m.removeShot(id(2));
+  MarkupShots::removeShot(m, id(2));
   EXPECT_EQ(idNumbers(m.shots), (std::vector<int>{1, 3}));
   EXPECT_EQ(m.shots[1].z, 8);
   ASSERT_EQ(m.items.size(), 1u);
@@ -236,11 +239,11 @@ TEST(MarkupShotsTest, NearestShot) {
       {"far below", {260, 400}, 2},
   };
   for (const Case& c : cases) {
-    const std::optional<Uuid> got = Markup::nearestShotID(shots, c.p);
+    const std::optional<Uuid> got = MarkupShots::nearestShotID(shots, c.p);
     ASSERT_TRUE(got) << c.name;
     EXPECT_EQ(got->bytes[15], *c.expected) << c.name;
   }
-  EXPECT_FALSE(Markup::nearestShotID({}, {0, 0}));
+  EXPECT_FALSE(MarkupShots::nearestShotID({}, {0, 0}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Lines.h"
+#include "TracemarkCore/platform/LinesInternal.h"
 
 namespace tracemark {
 namespace {
@@ -44,8 +45,8 @@ TEST(LinesTest, ReplacingBreaksKeepsTextOnOneLine) {
   for (const Case& c : cases) {
     EXPECT_EQ(Lines::replacingBreaks(c.text, " / "), c.expected) << c.name;
   }
-  EXPECT_EQ(Lines::breakLength("a\r\n", 1), 2u);
-  EXPECT_EQ(Lines::breakLength("a\r\n", 3), 0u);
+  EXPECT_EQ(LinesInternal::breakLength("a\r\n", 1), 2u);
+  EXPECT_EQ(LinesInternal::breakLength("a\r\n", 3), 0u);
 }
 
 }  // namespace

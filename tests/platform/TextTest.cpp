@@ -387,6 +387,8 @@ TEST_F(TurkishLocale, CaseMappingUsesTheRootLocale) {
       {"\u039F\u0394\u039F\u03A3", "\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2",
        "\u03BF\u03B4\u03BF\u03C3"},  // final sigma when lowering, not when folding
       {"Mixed ASCII 42", "MIXED ASCII 42", "mixed ascii 42", "mixed ascii 42"},
+      // The bytes next to the letters ('@', '[', '`', '{') stay as they are.
+      {"@AZ[`az{\t", "@AZ[`AZ{\t", "@az[`az{\t", "@az[`az{\t"},
       {"\xC0\xAF", "\uFFFD\uFFFD", "\uFFFD\uFFFD", "\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) {
@@ -394,6 +396,32 @@ TEST_F(TurkishLocale, CaseMappingUsesTheRootLocale) {
     EXPECT_EQ(Text::lower(c.in), c.lower) << c.in;
     EXPECT_EQ(Text::caseFold(c.in), c.folded) << c.in;
   }
+}
+
+TEST(TextTest, FileNameKeysFoldComposedForms) {
+  struct Case {
+    const char* name;
+    const char* key;
+  } cases[] = {
+      {"Docs", "docs"},
+      {"R\u00c9SUM\u00c9", "r\u00e9sum\u00e9"},
+      {"Re\u0301sume\u0301", "r\u00e9sum\u00e9"},  // composed first, then folded
+      {"Stra\u00dfe", "strasse"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text::fileNameKey(c.name), c.key) << c.name;
+    EXPECT_TRUE(Text::hasFileNameKey(c.name, c.key)) << c.name;
+  }
+  struct Miss {
+    const char* name;
+    const char* key;
+  } misses[] = {
+      {"Docs", "doc"},   // shorter key
+      {"docs", "Docs"},  // a key is always folded: capitals never match
+      {"Docs", "docs "}, {"R\u00c9SUM\u00c9", "resume"}, {"Stra\u00dfe", "stra\u00dfe"},
+  };
+  for (const Miss& m : misses) EXPECT_FALSE(Text::hasFileNameKey(m.name, m.key)) << m.name;
 }
 
 TEST(TextTest, CaseInsensitiveComparisonFoldsUnderEquivalence) {
@@ -431,6 +459,8 @@ TEST(TextTest, TrimmingSets) {
   for (const Case& c : scalars) {
     EXPECT_EQ(Text::isBlank(c.c), c.blank) << std::hex << uint32_t(c.c);
     EXPECT_EQ(Text::isBlankOrLineBreak(c.c), c.blankOrLineBreak) << std::hex << uint32_t(c.c);
+    // No scalar is both a blank and a line break.
+    EXPECT_EQ(Text::isLineBreak(c.c), c.blankOrLineBreak && !c.blank) << std::hex << uint32_t(c.c);
   }
 
   struct TrimCase {
@@ -473,6 +503,8 @@ TEST(TextTest, PropertiesOfTheFirstScalar) {
       {"\u4e09", false, true, false, true, false, "Lo"},
       {"\u00a0x", true, false, false, false, false, "Zs"},
       {"\u0085", true, false, false, false, false, "Cc"},
+      {"\x1b", false, false, false, false, false, "Cc"},
+      {"\x7f", false, false, false, false, false, "Cc"},
       {"\u2028", true, false, false, false, false, "Zl"},
       {"\u200b", false, false, false, false, true, "Cf"},
       {"\ufeff", false, false, false, false, true, "Cf"},
@@ -487,6 +519,7 @@ TEST(TextTest, PropertiesOfTheFirstScalar) {
     EXPECT_EQ(Text::isUppercase(*first), c.uppercase) << c.text;
     EXPECT_EQ(Text::isNumeric(*first), c.numeric) << c.text;
     EXPECT_EQ(Text::isFormat(*first), c.format) << c.text;
+    EXPECT_EQ(Text::isControl(*first), std::string(c.category) == "Cc") << c.text;
     EXPECT_EQ(Text::generalCategory(*first), c.category) << c.text;
   }
   EXPECT_EQ(Text::generalCategory(0x10FFFF), "Cn");
