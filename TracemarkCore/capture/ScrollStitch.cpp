@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tracemark {
 
@@ -19,6 +26,12 @@ constexpr uint64_t fnvPrime = 0x100000001B3;
 // the multiplier's latency; hashing this many rows side by side keeps it busy
 // and brings hashing close to the speed of reading the frame.
 constexpr int rowsAtOnce = 8;
+
+#if defined(__linux__)
+// Blocks this large get their own mapping, sized in huge pages.
+constexpr size_t mappedFrom = size_t{4} << 20;
+constexpr size_t hugePage = size_t{2} << 20;
+#endif
 
 // A band narrower than this cannot tell one distance from another.
 constexpr int64_t minBandRows = 9;
@@ -118,14 +131,16 @@ class BandIndex {
   size_t mask_ = 0;
 };
 
-// `count` rows of `rowBytes` bytes, `stride` apart, appended to `out`.
-void appendRows(std::vector<uint8_t>& out, const uint8_t* rows, int64_t stride, int64_t rowBytes,
-                int64_t count) {
+// `count` rows of `rowBytes` bytes, `stride` apart, copied to `out` without gaps.
+void copyRows(uint8_t* out, const uint8_t* rows, int64_t stride, int64_t rowBytes, int64_t count) {
+  if (count <= 0) return;
   if (stride == rowBytes) {
-    out.insert(out.end(), rows, rows + count * rowBytes);
+    std::memcpy(out, rows, static_cast<size_t>(count * rowBytes));
     return;
   }
-  for (int64_t r = 0; r < count; ++r, rows += stride) out.insert(out.end(), rows, rows + rowBytes);
+  for (int64_t r = 0; r < count; ++r, rows += stride, out += rowBytes) {
+    std::memcpy(out, rows, static_cast<size_t>(rowBytes));
+  }
 }
 
 }  // namespace
@@ -141,6 +156,74 @@ ScrollStitch::ScrollStitch(const Setup& setup)
                     ? setup.width * 4
                     : 0) {}
 
+ScrollStitch::Bytes::Bytes(Bytes&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
+
+ScrollStitch::Bytes& ScrollStitch::Bytes::operator=(Bytes&& other) noexcept {
+  if (this != &other) {
+    release();
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    mapped_ = std::exchange(other.mapped_, false);
+  }
+  return *this;
+}
+
+ScrollStitch::Bytes::~Bytes() { release(); }
+
+void ScrollStitch::Bytes::release() {
+#if defined(__linux__)
+  if (mapped_) {
+    munmap(bytes_, capacity_);
+    return;
+  }
+#endif
+  std::free(bytes_);
+}
+
+uint8_t* ScrollStitch::Bytes::extend(size_t count, size_t most) {
+  const size_t needed = size_ + count;
+  if (needed > capacity_) {
+    // Doubling keeps appends cheap over a long capture; the first block
+    // already has room for as much again, since a capture that scrolls at
+    // all appends at once.
+    const size_t capacity = std::max(needed, std::min(2 * std::max(capacity_, needed), most));
+    uint8_t* grown = nullptr;
+#if defined(__linux__)
+    if (capacity >= mappedFrom) {
+      const size_t length = (capacity + hugePage - 1) / hugePage * hugePage;
+      void* block = mapped_ ? mremap(bytes_, capacity_, length, MREMAP_MAYMOVE)
+                            : mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      // A hint: when it is refused the pages are simply small.
+      madvise(block, length, MADV_HUGEPAGE);
+      grown = static_cast<uint8_t*>(block);
+      if (!mapped_) {
+        if (size_ > 0) std::memcpy(grown, bytes_, size_);
+        std::free(bytes_);
+        mapped_ = true;
+      }
+      bytes_ = grown;
+      capacity_ = length;
+    }
+#endif
+    if (grown == nullptr) {
+      void* block = std::realloc(bytes_, capacity);
+      if (block == nullptr) throw std::bad_alloc();
+      bytes_ = static_cast<uint8_t*>(block);
+      capacity_ = capacity;
+    }
+  }
+  uint8_t* end = bytes_ + size_;
+  size_ = needed;
+  return end;
+}
+
 bool ScrollStitch::fits(const Image::View& frame) const {
   return rowBytes_ > 0 && frame.width == width_ && frame.height == height_ && Image::isValid(frame);
 }
@@ -151,18 +234,14 @@ int64_t ScrollStitch::stitchedHeight() const {
 }
 
 void ScrollStitch::append(const uint8_t* rows, int64_t stride, int64_t count) {
-  const size_t needed = body_.size() + static_cast<size_t>(count * rowBytes_);
-  if (needed > body_.capacity()) {
-    // Doubling keeps appends cheap over a long capture; the body never holds
-    // more than the larger of the cap and one frame, so neither does the
-    // reservation.
-    const int64_t mostRows = std::max(maxHeight_, height_);
-    const size_t most = mostRows > std::numeric_limits<int64_t>::max() / rowBytes_
-                            ? std::numeric_limits<size_t>::max()
-                            : static_cast<size_t>(mostRows * rowBytes_);
-    body_.reserve(std::max(needed, std::min(body_.capacity() * 2, most)));
-  }
-  appendRows(body_, rows, stride, rowBytes_, count);
+  // The body never holds more than the larger of the cap and one frame, so
+  // its reservation stays within that too.
+  const int64_t mostRows = std::max(maxHeight_, height_);
+  const size_t most = mostRows > std::numeric_limits<int64_t>::max() / rowBytes_
+                          ? std::numeric_limits<size_t>::max()
+                          : static_cast<size_t>(mostRows * rowBytes_);
+  copyRows(body_.extend(static_cast<size_t>(count * rowBytes_), most), rows, stride, rowBytes_,
+           count);
 }
 
 ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
@@ -209,16 +288,16 @@ ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
     // The first frame's footer leaves the body: the image ends with the
     // footer of the latest accepted frame instead.
     stickyKnown_ = true;
-    body_.resize(body_.size() - static_cast<size_t>(stickyBottom_ * rowBytes_));
+    body_.shrink(static_cast<size_t>(stickyBottom_ * rowBytes_));
   }
   const int64_t take = std::min(*distance, maxHeight_ - stitchedHeight());
   // The rows that came into view sit just above the footer band.
   const int64_t first = height_ - stickyBottom_ - *distance;
   append(frame.pixels + first * frame.rowBytes, frame.rowBytes, take);
 
-  lastFooter_.clear();
-  appendRows(lastFooter_, frame.pixels + (height_ - stickyBottom_) * frame.rowBytes, frame.rowBytes,
-             rowBytes_, stickyBottom_);
+  lastFooter_.resize(static_cast<size_t>(stickyBottom_ * rowBytes_));
+  copyRows(lastFooter_.data(), frame.pixels + (height_ - stickyBottom_) * frame.rowBytes,
+           frame.rowBytes, rowBytes_, stickyBottom_);
   lastHashes_.swap(hashes_);
   ++framesAdded_;
   return Outcome::added(take);
@@ -227,7 +306,7 @@ ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
 std::vector<uint8_t> ScrollStitch::image() const {
   std::vector<uint8_t> pixels;
   pixels.reserve(body_.size() + lastFooter_.size());
-  pixels.insert(pixels.end(), body_.begin(), body_.end());
+  pixels.insert(pixels.end(), body_.data(), body_.data() + body_.size());
   if (stickyKnown_) pixels.insert(pixels.end(), lastFooter_.begin(), lastFooter_.end());
   return pixels;
 }

@@ -105,6 +105,35 @@ class ScrollStitch {
                                                     int64_t bottom);
 
  private:
+  // Bytes that grow at the end without being copied where the system allows:
+  // a large block lives in its own mapping, which grows by remapping its
+  // pages and asks for huge pages, since first touching fresh memory a small
+  // page at a time costs more than writing it. Elsewhere it grows by realloc.
+  class Bytes {
+   public:
+    Bytes() = default;
+    Bytes(Bytes&& other) noexcept;
+    Bytes& operator=(Bytes&& other) noexcept;
+    ~Bytes();
+
+    const uint8_t* data() const { return bytes_; }
+    size_t size() const { return size_; }
+    // `count` more bytes at the end, not yet written. The capacity at least
+    // doubles when it grows, but not beyond `most` unless the bytes need it.
+    // Throws std::bad_alloc when no memory is left.
+    uint8_t* extend(size_t count, size_t most);
+    // Drops the last `count` bytes (at most size()).
+    void shrink(size_t count) { size_ -= count; }
+
+   private:
+    void release();
+
+    uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    bool mapped_ = false;
+  };
+
   bool fits(const Image::View& frame) const;
   void append(const uint8_t* rows, int64_t stride, int64_t count);
 
@@ -113,7 +142,7 @@ class ScrollStitch {
   int64_t maxHeight_;
   int64_t ignoreRight_;
   int64_t rowBytes_;
-  std::vector<uint8_t> body_;
+  Bytes body_;
   int64_t stickyTop_ = 0;
   int64_t stickyBottom_ = 0;
   int64_t framesSeen_ = 0;
