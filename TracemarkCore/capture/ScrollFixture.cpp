@@ -36,8 +36,10 @@ struct Colour {
 };
 
 // Pixels `from` up to `to` of `row` get colour bytes `c`; alpha is left.
+// Nothing when `to` is not beyond `from`.
 void paint(uint8_t* row, int64_t from, int64_t to, Colour c) {
-  for (uint8_t* p = row + from * 4; p < row + to * 4; p += 4) {
+  for (int64_t x = from; x < to; ++x) {
+    uint8_t* p = row + x * 4;
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;

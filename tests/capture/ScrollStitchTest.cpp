@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <vector>
 
 #include "TracemarkCore/capture/ScrollFixture.h"
@@ -449,9 +448,16 @@ TEST(ScrollStitchTest, StitchesTheSyntheticSceneToItsExpectedImage) {
 // Random scenes scrolled by random steps of up to a third of the viewport
 // stitch to exactly the expected image.
 TEST(ScrollStitchTest, RandomScenesStitchToTheirExpectedImages) {
-  std::mt19937_64 random(20240611);
-  const auto between = [&random](int64_t lo, int64_t hi) {
-    return std::uniform_int_distribution<int64_t>(lo, hi)(random);
+  // splitmix64, so the scenes are the same with every standard library.
+  uint64_t state = 20240611;
+  const auto next = [&state] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  };
+  const auto between = [&next](int64_t lo, int64_t hi) {
+    return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
   };
   for (int round = 0; round < 40; ++round) {
     const int64_t width = between(100, 360);
@@ -459,7 +465,7 @@ TEST(ScrollStitchTest, RandomScenesStitchToTheirExpectedImages) {
     const int64_t footer = between(0, 50);
     const int64_t viewport = between(120, 320);
     const int64_t bodyHeight = viewport + between(0, 4 * viewport);
-    const uint64_t seed = random();
+    const uint64_t seed = next();
     const std::optional<ScrollFixture> scene =
         ScrollFixture::make({.width = width,
                              .height = header + viewport + footer,
@@ -478,11 +484,10 @@ TEST(ScrollStitchTest, RandomScenesStitchToTheirExpectedImages) {
       frame = scene->frame(offset);
       ASSERT_EQ(stitch.add(viewOf(frame, width, scene->height())),
                 ScrollStitch::Outcome::added(step))
-          << "round " << round << " seed " << seed << " offset " << offset << " w " << width
-          << " h " << header << " f " << footer << " v " << viewport << " b " << bodyHeight;
+          << "round " << round << ", offset " << offset;
     }
     EXPECT_TRUE(scene->rowsMatch(stitch.image(), scene->expected(offset), stitch.ignoreRight()))
-        << "round " << round << " seed " << seed;
+        << "round " << round;
   }
 }
 
