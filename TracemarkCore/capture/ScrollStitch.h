@@ -55,10 +55,16 @@ class ScrollStitch {
   // Adds the next frame: 4 bytes per pixel, rows frame.rowBytes apart, of
   // which the first width pixels count; channel order and alpha mode are not
   // read, and the frame is not held after the call. The first frame gives
-  // `started`; a frame whose hashed rows all equal the reference's gives
-  // `still`, even when the image is full; then `full` once the image has
-  // maxHeight rows. A view that is not valid or not width x height pixels
-  // gives `lost` and changes nothing but framesSeen().
+  // `started`. Later ones give `still` when every hashed row equals the
+  // reference's (even once full), `full` once the image has maxHeight rows,
+  // `still` when fewer than height / 50 rows changed (4 below 200 rows) or
+  // nothing moved, and `movedUp` or `lost` when the content moved back or
+  // cannot be matched; these leave the image and the reference alone.
+  // Otherwise the rows that came into view above the footer are appended, up
+  // to the cap, and the frame becomes the reference (`added`). Until the
+  // first `added`, every frame that gets as far as matching sets the bands to
+  // the rows unchanged at the top and bottom. A view that is not valid or not
+  // width x height pixels gives `lost` and changes nothing but framesSeen().
   Outcome add(const Image::View& frame);
 
   // The stitched pixels, stitchedHeight() rows of rowBytes() bytes: the body,
