@@ -34,8 +34,9 @@ std::optional<std::string> posixText(Date date, std::string_view pattern, const 
 
 // The instant that `text` names in the ICU date pattern `pattern`, read in the
 // "en_US_POSIX" locale on the Gregorian calendar, strictly (no out-of-range
-// field values, no skipped white space) and whole: text left over after the
-// pattern fails, since ICU itself stops quietly after a matching prefix. A
+// field values; ICU still skips white space before a number) and whole: text
+// left over after the pattern fails, since ICU itself stops quietly after a
+// matching prefix. A
 // zone field in the text sets the offset; without one, times are the wall
 // clock of `zone`. Fields the pattern lacks take ICU's defaults (1970-01-01,
 // midnight). Absent for text that does not fit, an unknown zone or a
