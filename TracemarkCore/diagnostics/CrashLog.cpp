@@ -167,24 +167,23 @@ std::optional<CrashLog> CrashLog::parse(std::string_view text, std::string_view 
   // The facts are read; only the kept copy loses the private keys.
   header->erase(droppedHeaderKey);
   for (std::string_view key : droppedKeys) body->erase(key);
-  Json::EncodeOptions options;
-  options.sortedKeys = true;
-  options.escapeSlashes = true;  // the form the scrubbing's escaped patterns expect
-  const Outcome<std::string> headerJson = Json::write(*header, options);
-  if (!headerJson.ok()) return std::nullopt;
-  options.pretty = true;
-  const Outcome<std::string> bodyJson = Json::write(*body, options);
-  if (!bodyJson.ok()) return std::nullopt;
+  // Both parts written into one text, in the form the scrubbing's escaped
+  // patterns expect.
+  Json::EncodeOptions compact;
+  compact.sortedKeys = true;
+  compact.escapeSlashes = true;
+  Json::EncodeOptions pretty = compact;
+  pretty.pretty = true;
   std::string kept;
-  kept.reserve(headerJson->size() + 1 + bodyJson->size());
-  kept.append(*headerJson).append("\n").append(*bodyJson);
+  kept.reserve(text.size() + text.size() / 2);
+  if (!Json::Writer(kept, compact).tree(*header)) return std::nullopt;
+  kept.push_back('\n');
+  if (!Json::Writer(kept, pretty).tree(*body)) return std::nullopt;
   log.scrubbed = Scrub::text(kept, home, user);
   return log;
 }
 
-std::string CrashLog::headline() const {
-  return place.empty() ? reason : reason + " in " + place;
-}
+std::string CrashLog::headline() const { return place.empty() ? reason : reason + " in " + place; }
 
 std::optional<Date> CrashLog::parseDate(std::string_view text) {
   static constexpr std::string_view patterns[] = {

@@ -16,21 +16,22 @@
 namespace tracemark {
 
 struct CrashLog {
-  std::string bundleID{};     // header "bundleID", else body bundleInfo.CFBundleIdentifier
-  std::string version{};      // header "app_version"
-  std::string build{};        // header "build_version"
-  std::string incident{};     // header "incident_id"
+  std::string bundleID{};      // header "bundleID", else body bundleInfo.CFBundleIdentifier
+  std::string version{};       // header "app_version"
+  std::string build{};         // header "build_version"
+  std::string incident{};      // header "incident_id"
   std::optional<Date> date{};  // header "timestamp" read by parseDate
-  std::string reason{};       // exception type (else "Crash"), then " (signal)" when given
-  std::string place{};        // the crashing frame of the app's own code; may be empty
-  std::string scrubbed{};     // the kept report text, scrubbed
+  std::string reason{};        // exception type (else "Crash"), then " (signal)" when given
+  std::string place{};         // the crashing frame of the app's own code; may be empty
+  std::string scrubbed{};      // the kept report text, scrubbed
 
   // Top-level body keys left out of the kept text: they identify the Mac,
   // the user or the session rather than the crash.
   static constexpr std::array<std::string_view, 12> droppedKeys = {
-      "crashReporterKey", "storeInfo",   "sleepWakeUUID", "bootSessionUUID",
-      "userID",           "coalitionID", "coalitionName", "parentPid",
-      "pid",              "wakeTime",    "trialInfo",     "codeSigningAuxiliaryInfo"};
+      "crashReporterKey", "storeInfo", "sleepWakeUUID",
+      "bootSessionUUID",  "userID",    "coalitionID",
+      "coalitionName",    "parentPid", "pid",
+      "wakeTime",         "trialInfo", "codeSigningAuxiliaryInfo"};
   // The header key left out of the kept text.
   static constexpr std::string_view droppedHeaderKey = "share_with_app_devs";
 

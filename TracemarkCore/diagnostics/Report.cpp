@@ -1,6 +1,8 @@
 #include "TracemarkCore/diagnostics/Report.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "TracemarkCore/platform/Text.h"
 
@@ -19,11 +21,23 @@ bool trimOnce(Report& report) {
     return true;
   }
   if (report.crash) {
-    const size_t half = Text::graphemeCount(*report.crash) / 2;
-    report.crash = Text::graphemePrefix(*report.crash, half) + std::string(Report::cutMarker);
+    const std::vector<size_t> bounds = Text::graphemeBoundaries(*report.crash);
+    const size_t half = (bounds.size() - 1) / 2;
+    report.crash = report.crash->substr(0, bounds[half]) + std::string(Report::cutMarker);
     return true;
   }
   return false;
+}
+
+// Fewer bytes than any encoding of `report` takes: its bulkiest texts, each
+// written at least as long as it is.
+size_t encodedAtLeast(const Report& report) {
+  size_t bytes = report.log.size() + report.summary.size();
+  if (report.crash) bytes += report.crash->size();
+  if (report.diagnostics) {
+    for (const std::string& entry : *report.diagnostics) bytes += entry.size();
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -50,6 +64,13 @@ Report::Encoding Report::encoded(bool pretty) const {
   options.dates = Json::DateStrategy::iso8601;
   Report copy = *this;
   for (int trims = 0;; ++trims) {
+    // A pass whose encoding is sure to exceed the cap goes straight to its
+    // trim. The first pass always encodes: it is where a writer failure
+    // shows, since trims only ever leave well-formed text behind.
+    if (trims > 0 && trims < maxTrims && encodedAtLeast(copy) > maxBytes) {
+      trimOnce(copy);
+      continue;
+    }
     Outcome<std::string> json = Json::encode(copy, options);
     if (!json.ok()) return Encoding{};
     const bool fits = json->size() <= maxBytes;

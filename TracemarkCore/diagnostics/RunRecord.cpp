@@ -9,7 +9,7 @@ RunRecord RunRecord::make(Date launched, std::string_view version, std::string_v
       .launched = launched, .version = std::string(version), .build = std::string(build)};
 }
 
-RunRecord::Ending RunRecord::endingOf(const std::optional<RunRecord>& previous) {
+RunRecord::Ending RunRecord::endingFrom(const std::optional<RunRecord>& previous) {
   if (!previous) return Ending::none;
   if (previous->clean) return Ending::clean;
   if (!previous->settled) return Ending::diedAtLaunch;

@@ -18,8 +18,8 @@ struct RunRecord {
   Date launched{};
   std::string version{};
   std::string build{};
-  bool clean = false;    // set by the app when the run ended on purpose
-  bool settled = false;  // set by the app once the run got past its start
+  bool clean = false;                  // set by the app when the run ended on purpose
+  bool settled = false;                // set by the app once the run got past its start
   std::optional<std::string> stage{};  // the app's own note; read by no rule here
 
   // How an earlier run ended.
@@ -37,7 +37,7 @@ struct RunRecord {
   // `none` without a record; `clean` when it is marked clean (settled or
   // not); `diedAtLaunch` when neither mark is set; `unexpected` when it
   // settled without ending cleanly.
-  static Ending endingOf(const std::optional<RunRecord>& previous);
+  static Ending endingFrom(const std::optional<RunRecord>& previous);
 
   // `count` + 1 after a run that died at launch (stopping at the largest
   // int64), 0 after any other ending.

@@ -6,8 +6,8 @@
 
 namespace tracemark::UsageStats {
 
-Payload Payload::make(std::string_view id, std::string_view v, int64_t build,
-                      std::string_view os, int64_t captures) {
+Payload Payload::make(std::string_view id, std::string_view v, int64_t build, std::string_view os,
+                      int64_t captures) {
   return Payload{.id = Text::lower(id),
                  .v = std::string(v),
                  .build = build,

@@ -40,8 +40,9 @@ inline constexpr double newBuildInterval = 21600.0;
 // rest of the European Economic Area, the United Kingdom under both of its
 // codes, and Switzerland.
 inline constexpr std::array<std::string_view, 33> excludedRegions = {
-    "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE", "IT", "LV", "LT",
-    "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "GB", "UK", "CH"};
+    "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE",
+    "GR", "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT",
+    "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "GB", "UK", "CH"};
 
 // The ping body as one line of JSON with the keys sorted ("build",
 // "captures", "id", "os", "v"), no white space and "/" written as "\/".

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -663,8 +664,8 @@ std::optional<unsigned char> firstDecomposedByte(char32_t c) {
   if (u_getCombiningClass(static_cast<UChar32>(c)) != 0) return std::nullopt;
   const icu::Normalizer2* normalizer = nfdNormalizer();
   icu::UnicodeString decomposition;
-  if (normalizer != nullptr && normalizer->getDecomposition(static_cast<UChar32>(c),
-                                                            decomposition)) {
+  if (normalizer != nullptr &&
+      normalizer->getDecomposition(static_cast<UChar32>(c), decomposition)) {
     c = static_cast<char32_t>(decomposition.char32At(0));
   }
   std::string bytes;
@@ -681,7 +682,21 @@ std::string_view decomposedCluster(std::string_view cluster, std::string& storag
 // The end of the stretch at `at` (a boundary) whose clusters decompose to
 // exactly `target`, or absent.
 std::optional<size_t> matchAt(ClusterWalk& walk, std::string_view text, size_t at,
-                              std::string_view target) {
+                              std::string_view target, bool asciiTarget) {
+  if (asciiTarget) {
+    // Over ASCII text an ASCII target is a plain comparison: ASCII clusters
+    // are their own NFD. Only a non-ASCII byte (the Kelvin sign is "K")
+    // needs the walk below.
+    size_t k = 0;
+    while (k < target.size() && at + k < text.size() && text[at + k] == target[k]) ++k;
+    if (k == target.size()) {
+      if (walk.isBoundary(at + k)) return at + k;
+      return std::nullopt;
+    }
+    if (at + k == text.size() || static_cast<unsigned char>(text[at + k]) < 0x80) {
+      return std::nullopt;
+    }
+  }
   std::string storage;
   size_t matched = 0;
   while (matched < target.size() && at < text.size()) {
@@ -695,32 +710,62 @@ std::optional<size_t> matchAt(ClusterWalk& walk, std::string_view text, size_t a
   return at;
 }
 
+// The offset of the first byte in [from, limit) that is not ASCII, or
+// `limit`; eight bytes at a time.
+size_t nextNonAscii(std::string_view text, size_t from, size_t limit) {
+  constexpr uint64_t highBits = 0x8080808080808080ull;
+  size_t i = from;
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & highBits) != 0) break;
+  }
+  while (i < limit && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+// How far ahead a search checks that the text is ASCII: a search that
+// stops early (one per match when replacing) looks no further than this.
+constexpr size_t kAsciiBlock = 256;
+
 std::optional<ByteRange> findWith(ClusterWalk& walk, std::string_view text, size_t from,
                                   std::string_view target) {
   if (target.empty()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(target[0]);
+  const bool asciiTarget = isAscii(target);
+  // Bytes from i up to asciiEnd are known to be ASCII.
+  size_t asciiEnd = from;
   for (size_t i = from; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t next = i + 1;
-    bool candidate;
-    if (c < 0x80) {
-      candidate = c == lead;
-    } else if ((c & 0xC0) == 0x80) {
-      candidate = false;  // inside a scalar: no cluster begins here
+    if (asciiEnd <= i) asciiEnd = nextNonAscii(text, i, std::min(text.size(), i + kAsciiBlock));
+    size_t next;
+    if (i < asciiEnd) {
+      // An ASCII run: a cluster that begins in it decomposes to its own
+      // first byte, so only the target's lead byte can start a match.
+      const void* hit =
+          lead < 0x80 ? std::memchr(text.data() + i, lead, asciiEnd - i) : nullptr;
+      if (hit == nullptr) {
+        i = asciiEnd;
+        continue;
+      }
+      i = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+      next = i + 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+      ++i;  // inside a scalar: no cluster begins here
+      continue;
     } else {
-      size_t end = i;
+      next = i;
       bool ok;
-      const char32_t scalar = decodeAt(text, end, ok);
-      next = end;
-      if (!ok) {
-        candidate = lead >= 0x80;  // reads as U+FFFD
-      } else {
-        const std::optional<unsigned char> first = firstDecomposedByte(scalar);
-        candidate = !first || *first == lead;
+      const char32_t scalar = decodeAt(text, next, ok);
+      // An ill-formed sequence reads as U+FFFD.
+      const std::optional<unsigned char> first =
+          ok ? firstDecomposedByte(scalar) : std::optional<unsigned char>(0xEF);
+      if (first && *first != lead) {
+        i = next;
+        continue;
       }
     }
-    if (candidate && walk.isBoundary(i)) {
-      if (const std::optional<size_t> end = matchAt(walk, text, i, target)) {
+    if (walk.isBoundary(i)) {
+      if (const std::optional<size_t> end = matchAt(walk, text, i, target, asciiTarget)) {
         return ByteRange{i, *end};
       }
     }
@@ -736,24 +781,6 @@ CanonicalFinder::CanonicalFinder(std::string_view target) : target_(nfd(target))
 std::optional<ByteRange> CanonicalFinder::find(std::string_view text, size_t from) const {
   ClusterWalk walk(text);
   return findWith(walk, text, from, target_);
-}
-
-std::string replacingAll(std::string_view text, std::string_view target,
-                         std::string_view replacement) {
-  const std::string decomposed = nfd(target);
-  ClusterWalk walk(text);
-  std::optional<ByteRange> match = findWith(walk, text, 0, decomposed);
-  if (!match) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  size_t copied = 0;
-  for (; match; match = findWith(walk, text, match->end, decomposed)) {
-    out.append(text.substr(copied, match->begin - copied));
-    out.append(replacement);
-    copied = match->end;
-  }
-  out.append(text.substr(copied));
-  return out;
 }
 
 size_t findCluster(std::string_view text, size_t from,

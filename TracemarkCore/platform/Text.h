@@ -137,17 +137,12 @@ class CanonicalFinder {
   std::string target_;  // NFD
 };
 
-// `text` with every non-overlapping stretch that CanonicalFinder(target)
-// finds, from left to right, replaced by `replacement`; all other bytes are
-// copied unchanged and in order, in one pass. Unchanged for an empty target.
-std::string replacingAll(std::string_view text, std::string_view target,
-                         std::string_view replacement);
-
 // The byte offset of the first grapheme cluster at or after `from` (a
 // boundary) that is one of `stops`, each compared as a whole cluster under
 // canonical equivalence ("\r\n" is one cluster, so a stop "\n" does not end
 // at it); text.size() when none is.
-size_t findCluster(std::string_view text, size_t from, std::initializer_list<std::string_view> stops);
+size_t findCluster(std::string_view text, size_t from,
+                   std::initializer_list<std::string_view> stops);
 
 // ---- Case ------------------------------------------------------------------
 

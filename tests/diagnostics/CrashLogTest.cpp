@@ -48,20 +48,28 @@ TEST(CrashLogTest, ReadsTheFactsOfTypicalCrashes) {
     std::vector<std::string> dropped;  // not in `scrubbed`
   } cases[] = {
       {"a trap: the runtime's pseudo-frame is passed over",
-       report(R"({"exception":{"type":"EXC_BREAKPOINT","signal":"SIGTRAP"},"faultingThread":0,)" +
-              kImages +
-              R"(,"threads":[{"triggered":true,"frames":[)"
-              R"({"imageIndex":0,"imageOffset":1200,"symbol":"Swift runtime failure: Unexpectedly found nil"},)"
-              R"j({"imageIndex":0,"imageOffset":1300,"symbol":"ShotStore.load(_:)","sourceFile":"ShotStore.swift"}]}]})j"),
-       "EXC_BREAKPOINT (SIGTRAP)", "ShotStore.load(_:)", {}, {}},
+       report(
+           R"({"exception":{"type":"EXC_BREAKPOINT","signal":"SIGTRAP"},"faultingThread":0,)" +
+           kImages +
+           R"(,"threads":[{"triggered":true,"frames":[)"
+           R"({"imageIndex":0,"imageOffset":1200,"symbol":"Swift runtime failure: Unexpectedly found nil"},)"
+           R"j({"imageIndex":0,"imageOffset":1300,"symbol":"ShotStore.load(_:)","sourceFile":"ShotStore.swift"}]}]})j"),
+       "EXC_BREAKPOINT (SIGTRAP)",
+       "ShotStore.load(_:)",
+       {},
+       {}},
       {"an abort: system frames first, then generated code",
-       report(R"({"exception":{"type":"EXC_CRASH","signal":"SIGABRT"},)" + kImages +
-              R"(,"threads":[{"triggered":true,"frames":[)"
-              R"({"imageIndex":2,"imageOffset":10,"symbol":"__pthread_kill"},)"
-              R"({"imageIndex":1,"imageOffset":20,"symbol":"swift_unexpectedError"},)"
-              R"({"imageIndex":0,"imageOffset":30,"symbol":"thunk for @escaping","sourceFile":"/<compiler-generated>"},)"
-              R"j({"imageIndex":0,"imageOffset":40,"symbol":"AppDelegate.save()"}]}]})j"),
-       "EXC_CRASH (SIGABRT)", "AppDelegate.save()", {}, {}},
+       report(
+           R"({"exception":{"type":"EXC_CRASH","signal":"SIGABRT"},)" + kImages +
+           R"(,"threads":[{"triggered":true,"frames":[)"
+           R"({"imageIndex":2,"imageOffset":10,"symbol":"__pthread_kill"},)"
+           R"({"imageIndex":1,"imageOffset":20,"symbol":"swift_unexpectedError"},)"
+           R"({"imageIndex":0,"imageOffset":30,"symbol":"thunk for @escaping","sourceFile":"/<compiler-generated>"},)"
+           R"j({"imageIndex":0,"imageOffset":40,"symbol":"AppDelegate.save()"}]}]})j"),
+       "EXC_CRASH (SIGABRT)",
+       "AppDelegate.save()",
+       {},
+       {}},
       {"a fault on a background thread",
        report(R"({"exception":{"type":"EXC_BAD_ACCESS","signal":"SIGSEGV"},"faultingThread":2,)" +
               kImages +
@@ -69,17 +77,25 @@ TEST(CrashLogTest, ReadsTheFactsOfTypicalCrashes) {
               R"({"frames":[{"imageIndex":2,"symbol":"mach_msg"}]},)"
               R"({"frames":[{"imageIndex":2,"symbol":"objc_msgSend"},)"
               R"j({"imageIndex":0,"symbol":"Uploader.run()"}]}]})j"),
-       "EXC_BAD_ACCESS (SIGSEGV)", "Uploader.run()", {}, {}},
+       "EXC_BAD_ACCESS (SIGSEGV)",
+       "Uploader.run()",
+       {},
+       {}},
       {"frames without symbols",
        report(R"({"exception":{"type":"EXC_BAD_ACCESS"},)" + kImages +
               R"(,"threads":[{"triggered":true,"frames":[{"imageIndex":2,"imageOffset":7},)"
               R"({"imageIndex":0,"imageOffset":40512},{"imageIndex":0,"imageOffset":50}]}]})"),
-       "EXC_BAD_ACCESS", "Mellowcap + 40512", {}, {}},
+       "EXC_BAD_ACCESS",
+       "Mellowcap + 40512",
+       {},
+       {}},
       {"an app run from a volume",
-       report(R"({"exception":{"signal":"SIGILL"},"usedImages":[)"
-              R"({"name":"Mellowcap","path":"/Volumes/Stick 2/Mellowcap.app/Contents/MacOS/Mellowcap"}],)"
-              R"("threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"run"}]}]})"),
-       "Crash (SIGILL)", "run",
+       report(
+           R"({"exception":{"signal":"SIGILL"},"usedImages":[)"
+           R"({"name":"Mellowcap","path":"/Volumes/Stick 2/Mellowcap.app/Contents/MacOS/Mellowcap"}],)"
+           R"("threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"run"}]}]})"),
+       "Crash (SIGILL)",
+       "run",
        {R"("path" : "\/Volumes\/DISK\/Mellowcap.app\/Contents\/MacOS\/Mellowcap")"},
        {"Stick"}},
       {"register values of 2^63 and above stay exact",
@@ -87,13 +103,17 @@ TEST(CrashLogTest, ReadsTheFactsOfTypicalCrashes) {
               R"(,"threads":[{"triggered":true,"threadState":{"x":[{"value":18446744073709551615},)"
               R"({"value":9223372036854775808},{"value":-9223372036854775808}]},)"
               R"("frames":[{"imageIndex":0,"imageOffset":9223372036854775809}]}]})"),
-       "EXC_BAD_ACCESS", "Mellowcap + 9223372036854775809",
+       "EXC_BAD_ACCESS",
+       "Mellowcap + 9223372036854775809",
        {"\"value\" : 18446744073709551615", "\"value\" : 9223372036854775808",
         "\"value\" : -9223372036854775808"},
        {}},
       {"a decomposed home folder",
        report(R"({"exception":{"type":"EXC_CRASH"},"files":["/Users/jose\u0301/Library/x"]})"),
-       "EXC_CRASH", "", {"\"~\\/Library\\/x\""}, {"jos"}},
+       "EXC_CRASH",
+       "",
+       {"\"~\\/Library\\/x\""},
+       {"jos"}},
   };
   for (const auto& c : cases) {
     const std::optional<CrashLog> log = CrashLog::parse(c.text, "/Users/jos\u00E9", "jos\u00E9");
@@ -216,10 +236,12 @@ TEST(CrashLogTest, ChoosesTheCrashedThread) {
        ""},
       {"no threads", "{" + kImages + "}", ""},
       {"threads not all objects",
-       R"({)" + kImages + R"(,"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"w"}]},3]})",
+       R"({)" + kImages +
+           R"(,"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"w"}]},3]})",
        ""},
       {"frames not all objects",
-       R"({)" + kImages + R"(,"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"w"},[]]}]})",
+       R"({)" + kImages +
+           R"(,"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"w"},[]]}]})",
        ""},
       {"images not all objects",
        R"({"usedImages":[{"name":"Mellowcap"},"x"],"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"w"}]}]})",
@@ -254,15 +276,16 @@ TEST(CrashLogTest, FindsThePlaceInTheAppsOwnFrames) {
       {"an empty image is not the app's",
        report(body(R"({"imageIndex":1,"symbol":"e"},{"imageIndex":0,"symbol":"s"})")), "s"},
       {"index past the images", report(body(R"({"imageIndex":3,"symbol":"e"})")), ""},
-      {"an empty symbol is a place", report(body(R"({"imageIndex":0,"symbol":""},{"imageIndex":0,"symbol":"s"})")),
-       ""},
+      {"an empty symbol is a place",
+       report(body(R"({"imageIndex":0,"symbol":""},{"imageIndex":0,"symbol":"s"})")), ""},
       {"the app named by \"name\"",
        report(body(R"({"imageIndex":0,"symbol":"s"})"), R"({"name":"Mellowcap"})"), "s"},
       {"no app name: images named \"\" are the app's",
        report(body(R"({"imageIndex":0,"symbol":"s"},{"imageIndex":2,"symbol":"t"})"), "{}"), "t"},
       {"the app name under canonical equivalence",
-       report(R"({"usedImages":[{"name":"Caf\u00e9"}],"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"s"}]}]})",
-              "{\"app_name\":\"Cafe\u0301\"}"),
+       report(
+           R"({"usedImages":[{"name":"Caf\u00e9"}],"threads":[{"triggered":true,"frames":[{"imageIndex":0,"symbol":"s"}]}]})",
+           "{\"app_name\":\"Cafe\u0301\"}"),
        "s"},
   };
   for (const Case& c : cases) {
@@ -278,8 +301,7 @@ TEST(CrashLogTest, ReadsTheFactsLeniently) {
     std::string text;
     CrashLog expected;  // scrubbed is not compared
   } cases[] = {
-      {"bundle id from the body",
-       "{}\n{\"bundleInfo\":{\"CFBundleIdentifier\":\"com.example.b\"}}",
+      {"bundle id from the body", "{}\n{\"bundleInfo\":{\"CFBundleIdentifier\":\"com.example.b\"}}",
        CrashLog{.bundleID = "com.example.b", .reason = "Crash"}},
       {"the header's bundle id first",
        "{\"bundleID\":\"h\"}\n{\"bundleInfo\":{\"CFBundleIdentifier\":\"b\"}}",
@@ -338,8 +360,14 @@ TEST(CrashLogTest, Headline) {
 }
 
 TEST(CrashLogTest, EqualityComparesEveryField) {
-  const CrashLog base{.bundleID = "b", .version = "v", .build = "1", .incident = "i",
-                      .date = Date{5}, .reason = "r", .place = "caf\u00E9", .scrubbed = "s"};
+  const CrashLog base{.bundleID = "b",
+                      .version = "v",
+                      .build = "1",
+                      .incident = "i",
+                      .date = Date{5},
+                      .reason = "r",
+                      .place = "caf\u00E9",
+                      .scrubbed = "s"};
   CrashLog decomposed = base;
   decomposed.place = "cafe\u0301";
   EXPECT_EQ(base, decomposed);
@@ -364,8 +392,9 @@ TEST(CrashLogTest, ReadsALargeReport) {
     }
     threads += "]}";
   }
-  const std::string text = report(R"({"exception":{"type":"EXC_BAD_ACCESS"},"faultingThread":199,)" +
-                                  kImages + R"(,"threads":[)" + threads + "]}");
+  const std::string text =
+      report(R"({"exception":{"type":"EXC_BAD_ACCESS"},"faultingThread":199,)" + kImages +
+             R"(,"threads":[)" + threads + "]}");
   ASSERT_GT(text.size(), 2000000u);
   const std::optional<CrashLog> log = parse(text);
   ASSERT_TRUE(log.has_value());

@@ -15,10 +15,14 @@ using testing::utc;
 Report sample() {
   return Report::make(
       "r1", Report::Kind::feedback, Date{utc(2025, 3, 5, 14, 7, 9).secondsSinceReference + 0.75},
-      Report::App{.version = "1.4.2", .build = "142", .bundleID = "com.example.mellowcap",
-                  .commit = "abc"},
-      Report::System{.os = "14.5", .model = "Mac14,2", .arch = "arm64", .locale = "en_US",
-                     .memoryGB = 16, .screens = {"1512x982"}},
+      Report::App{
+          .version = "1.4.2", .build = "142", .bundleID = "com.example.mellowcap", .commit = "abc"},
+      Report::System{.os = "14.5",
+                     .model = "Mac14,2",
+                     .arch = "arm64",
+                     .locale = "en_US",
+                     .memoryGB = 16,
+                     .screens = {"1512x982"}},
       "inst", "s/t", "l", {{"b", "2"}, {"a", "1"}});
 }
 
@@ -113,8 +117,8 @@ TEST(ReportTest, TrimsTheLogUntilSmallThenDiagnosticsFromTheEnd) {
 
   // The last entry goes first, however small; two passes leave the first.
   report = sample();
-  report.diagnostics = std::vector<std::string>{std::string(500000, 'a'),
-                                                std::string(500000, 'b'), "c"};
+  report.diagnostics =
+      std::vector<std::string>{std::string(500000, 'a'), std::string(500000, 'b'), "c"};
   const Report::Encoding popped = report.encoded(false);
   EXPECT_TRUE(popped.fits);
   EXPECT_EQ(decoded(popped).diagnostics, std::vector<std::string>{std::string(500000, 'a')});
@@ -269,8 +273,8 @@ TEST(ReportTest, ReadsWholeReportsOnly) {
 
 TEST(ReportTest, KindsAreWrittenAsTheirNames) {
   const std::pair<Report::Kind, const char*> kinds[] = {
-      {Report::Kind::crash, "crash"}, {Report::Kind::exception, "exception"},
-      {Report::Kind::hang, "hang"},   {Report::Kind::quit, "quit"},
+      {Report::Kind::crash, "crash"},       {Report::Kind::exception, "exception"},
+      {Report::Kind::hang, "hang"},         {Report::Kind::quit, "quit"},
       {Report::Kind::feedback, "feedback"}, {Report::Kind::update, "update"}};
   for (const auto& [kind, name] : kinds) {
     EXPECT_EQ(*Json::encode(kind, {}), std::string("\"") + name + "\"");

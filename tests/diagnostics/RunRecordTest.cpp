@@ -40,7 +40,7 @@ TEST(RunRecordTest, TellsHowTheLastRunEnded) {
       {"clean and settled", marked(true, true), Ending::clean},
       {"settled, not clean", marked(false, true), Ending::unexpected},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunRecord::endingOf(c.previous), c.ending) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(RunRecord::endingFrom(c.previous), c.ending) << c.name;
 }
 
 TEST(RunRecordTest, CountsLaunchDeathsInARow) {

@@ -81,10 +81,10 @@ TEST(ScrubTest, MatchesUnderCanonicalEquivalence) {
   const std::string composed = "jos\u00E9";
   const std::string decomposed = "jose\u0301";
   const Case cases[] = {
-      {"decomposed text, composed home", "/Users/" + decomposed + "/Desktop",
-       "/Users/" + composed, "", "~/Desktop"},
-      {"composed text, decomposed home", "\\/Users\\/" + composed + "\\/x",
-       "/Users/" + decomposed, "", "~\\/x"},
+      {"decomposed text, composed home", "/Users/" + decomposed + "/Desktop", "/Users/" + composed,
+       "", "~/Desktop"},
+      {"composed text, decomposed home", "\\/Users\\/" + composed + "\\/x", "/Users/" + decomposed,
+       "", "~\\/x"},
       {"decomposed account name", "/Users/" + decomposed + "/x", "", composed, "/Users/USER/x"},
       {"half a character is no match", "/Users/" + decomposed + "/x", "/Users/jose", "jose",
        "/Users/" + decomposed + "/x"},

@@ -37,8 +37,8 @@ TEST(UpdateFailureTest, DropsNothingToInstallAndOfflineFailures) {
       // Each set counts only in its own domain.
       {"1001 in the URL domain", kUrl, 1001, std::nullopt, std::nullopt, true},
       {"-1001 in the update domain", kUpdate, -1001, std::nullopt, std::nullopt, true},
-      {"the domain in other letter case", "SUSPARKLEERRORDOMAIN", 1001, std::nullopt,
-       std::nullopt, true},
+      {"the domain in other letter case", "SUSPARKLEERRORDOMAIN", 1001, std::nullopt, std::nullopt,
+       true},
       // An offline URL error underneath drops even a failure of another domain.
       {"offline under another domain", "NSCocoaErrorDomain", 4, kUrl, -1009, false},
   };

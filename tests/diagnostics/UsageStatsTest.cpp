@@ -81,10 +81,22 @@ TEST(UsageStatsTest, NoPingsFromEuropeanRegions) {
     std::optional<std::string_view> region;
     bool allowed;
   } cases[] = {
-      {std::nullopt, true}, {"", true},     {"de", false},     {"De", false},
-      {"DE", false},        {"uk", false},  {"GB", false},     {"ch", false},
-      {"NO", false},        {"gr", false},  {"US", true},      {"DEU", true},
-      {"de-DE", true},      {" DE", true},  {"EL", true},      {"JP", true},
+      {std::nullopt, true},
+      {"", true},
+      {"de", false},
+      {"De", false},
+      {"DE", false},
+      {"uk", false},
+      {"GB", false},
+      {"ch", false},
+      {"NO", false},
+      {"gr", false},
+      {"US", true},
+      {"DEU", true},
+      {"de-DE", true},
+      {" DE", true},
+      {"EL", true},
+      {"JP", true},
       // The Kelvin sign reads as K.
       {"S\u212A", false},
   };

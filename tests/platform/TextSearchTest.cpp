@@ -38,23 +38,6 @@ TEST(TextSearchTest, FindsWholeCharactersUnderCanonicalEquivalence) {
   }
 }
 
-TEST(TextSearchTest, ReplacesInOnePassAndCopiesTheRest) {
-  struct Case {
-    const char* name;
-    std::string text, target, replacement, expected;
-  } cases[] = {
-      {"every occurrence", "a-b-c", "-", "+", "a+b+c"},
-      {"left to right, no overlap", "aaaa", "aa", "b", "bb"},
-      {"replacement not searched again", "ab", "a", "aa", "aab"},
-      {"decomposed text kept as it is", "e\u0301 \u00E9", "\u00E9", "E", "E E"},
-      {"no match", "cafe\u0301", "caf\u00E9s", "x", "cafe\u0301"},
-      {"empty target", "abc", "", "x", "abc"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Text::replacingAll(c.text, c.target, c.replacement), c.expected) << c.name;
-  }
-}
-
 TEST(TextSearchTest, FindsTheFirstStopCluster) {
   struct Case {
     const char* name;

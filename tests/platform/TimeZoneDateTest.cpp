@@ -22,8 +22,8 @@ TEST(TimeZoneDateTest, ReadsDatesStrictlyAndWhole) {
   } cases[] = {
       {"a day at midnight UTC", "2025-03-07", "yyyy-MM-dd", "UTC", utc(2025, 3, 7, 0, 0)},
       {"a day in Tokyo", "2025-03-07", "yyyy-MM-dd", "Asia/Tokyo", utc(2025, 3, 6, 15, 0)},
-      {"the text's offset wins", "2024-03-05 14:07:09 +0100", "yyyy-MM-dd HH:mm:ss Z",
-       "Asia/Tokyo", utc(2024, 3, 5, 13, 7, 9)},
+      {"the text's offset wins", "2024-03-05 14:07:09 +0100", "yyyy-MM-dd HH:mm:ss Z", "Asia/Tokyo",
+       utc(2024, 3, 5, 13, 7, 9)},
       // ICU alone would read the prefix and stop.
       {"text left over", "2025-03-07x", "yyyy-MM-dd", "UTC", std::nullopt},
       {"a time after the day", "2025-03-07T10:00:00Z", "yyyy-MM-dd", "UTC", std::nullopt},
