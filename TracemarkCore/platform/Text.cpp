@@ -658,16 +658,17 @@ bool hasSuffix(std::string_view text, std::string_view affix) {
 namespace {
 
 // The first UTF-8 byte of the canonical decomposition of `c`, or absent when
-// the cluster it begins may reorder in NFD (a scalar with a non-zero
-// combining class), so that its first byte cannot be told from `c` alone.
+// the cluster it begins may reorder in NFD (its decomposition starts with a
+// scalar of non-zero combining class), so that its first byte cannot be told
+// from `c` alone.
 std::optional<unsigned char> firstDecomposedByte(char32_t c) {
-  if (u_getCombiningClass(static_cast<UChar32>(c)) != 0) return std::nullopt;
   const icu::Normalizer2* normalizer = nfdNormalizer();
   icu::UnicodeString decomposition;
   if (normalizer != nullptr &&
       normalizer->getDecomposition(static_cast<UChar32>(c), decomposition)) {
     c = static_cast<char32_t>(decomposition.char32At(0));
   }
+  if (u_getCombiningClass(static_cast<UChar32>(c)) != 0) return std::nullopt;
   std::string bytes;
   appendScalar(bytes, c);
   return static_cast<unsigned char>(bytes[0]);
@@ -741,8 +742,7 @@ std::optional<ByteRange> findWith(ClusterWalk& walk, std::string_view text, size
     if (i < asciiEnd) {
       // An ASCII run: a cluster that begins in it decomposes to its own
       // first byte, so only the target's lead byte can start a match.
-      const void* hit =
-          lead < 0x80 ? std::memchr(text.data() + i, lead, asciiEnd - i) : nullptr;
+      const void* hit = lead < 0x80 ? std::memchr(text.data() + i, lead, asciiEnd - i) : nullptr;
       if (hit == nullptr) {
         i = asciiEnd;
         continue;

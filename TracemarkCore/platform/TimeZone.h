@@ -1,7 +1,9 @@
-// A time zone chosen by the caller, and dates written in it through ICU with
-// the fixed "en_US_POSIX" locale: texts that programs read (such as the shot
-// text given to agents) must not follow the user's language or the process
-// locale, while the wall-clock time is the caller's.
+// A time zone chosen by the caller, and dates written in it and read from
+// text through ICU with the fixed "en_US_POSIX" locale: texts that programs
+// read (such as the shot text given to agents, or crash-report timestamps)
+// must not follow the user's language or the process locale, while the
+// wall-clock time is the caller's. Dates for people take the locale the
+// caller names, never the process's.
 #pragma once
 
 #include <optional>
@@ -36,11 +38,10 @@ std::optional<std::string> posixText(Date date, std::string_view pattern, const 
 // "en_US_POSIX" locale on the Gregorian calendar, strictly (no out-of-range
 // field values; ICU still skips white space before a number) and whole: text
 // left over after the pattern fails, since ICU itself stops quietly after a
-// matching prefix. A
-// zone field in the text sets the offset; without one, times are the wall
-// clock of `zone`. Fields the pattern lacks take ICU's defaults (1970-01-01,
-// midnight). Absent for text that does not fit, an unknown zone or a
-// malformed pattern.
+// matching prefix. A zone field in the text sets the offset; without one,
+// times are the wall clock of `zone`. Fields the pattern lacks take ICU's
+// defaults (1970-01-01, midnight). Absent for text that does not fit, an
+// unknown zone or a malformed pattern.
 std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
                               const TimeZone& zone);
 
