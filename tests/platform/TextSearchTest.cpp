@@ -25,8 +25,7 @@ TEST(TextSearchTest, FindsWholeCharactersUnderCanonicalEquivalence) {
       // The marks of one character in another order are the same character.
       {"marks reordered", "a\u0323\u0302", "a\u0302\u0323", 0, ByteRange{0, 5}},
       // U+0F73 decomposes to two marks that NFD puts after U+0334.
-      {"a decomposition that reorders", "\u0F73\u0334", "\u0334\u0F71\u0F72", 0,
-       ByteRange{0, 5}},
+      {"a decomposition that reorders", "\u0F73\u0334", "\u0334\u0F71\u0F72", 0, ByteRange{0, 5}},
       {"Hangul syllable for its jamo", "\uD55C", "\u1112\u1161\u11AB", 0, ByteRange{0, 3}},
       {"not half a character", "xe\u0301y", "e", 0, std::nullopt},
       {"not ending inside a character", "ab\u0301", "ab", 0, std::nullopt},
