@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -226,6 +227,77 @@ void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
   walkWellFormed(repaired, direction, mapped);
 }
 
+// Cluster boundaries of one text, asked about near one place at a time, for
+// searches that look at a few spots of a long text. Between two ASCII bytes
+// the answer is plain (every ASCII scalar is its own cluster except CR LF,
+// and none of them extends or is extended by its neighbour); elsewhere ICU
+// is set up on the text the first time it is needed. The iterator is this
+// thread's, so nothing else may segment text while a walk is in use.
+class ClusterWalk {
+ public:
+  explicit ClusterWalk(std::string_view text) : text_(text) {}
+  ~ClusterWalk() {
+    if (state_ == State::open) utext_close(&ut_);
+  }
+  ClusterWalk(const ClusterWalk&) = delete;
+  ClusterWalk& operator=(const ClusterWalk&) = delete;
+
+  // True when a cluster boundary lies at byte `at` (0 and size() included).
+  bool isBoundary(size_t at) {
+    if (at == 0 || at >= text_.size()) return true;
+    const auto before = static_cast<unsigned char>(text_[at - 1]);
+    const auto here = static_cast<unsigned char>(text_[at]);
+    if (before < 0x80 && here < 0x80) return !(before == '\r' && here == '\n');
+    if (icu::BreakIterator* it = iterator()) return it->isBoundary(static_cast<int32_t>(at)) != 0;
+    return isScalarStart(at);
+  }
+
+  // The end of the cluster that begins at byte `at` (< size()).
+  size_t next(size_t at) {
+    const auto here = static_cast<unsigned char>(text_[at]);
+    if (here < 0x80) {
+      if (at + 1 == text_.size()) return at + 1;
+      const auto after = static_cast<unsigned char>(text_[at + 1]);
+      if (after < 0x80) return here == '\r' && after == '\n' ? at + 2 : at + 1;
+    }
+    if (icu::BreakIterator* it = iterator()) {
+      const int32_t end = it->following(static_cast<int32_t>(at));
+      return end == icu::BreakIterator::DONE ? text_.size() : static_cast<size_t>(end);
+    }
+    decodeAt(text_, at);
+    return at;
+  }
+
+ private:
+  enum class State { unset, open, unavailable };
+
+  bool isScalarStart(size_t at) const {
+    return (static_cast<unsigned char>(text_[at]) & 0xC0) != 0x80;
+  }
+
+  // Null when ICU cannot segment this text; scalars then stand for clusters.
+  icu::BreakIterator* iterator() {
+    if (state_ == State::unset) {
+      state_ = State::unavailable;
+      icu::BreakIterator* it = characterIterator();
+      if (it == nullptr || text_.size() > kIcuMax) return nullptr;
+      UErrorCode status = U_ZERO_ERROR;
+      utext_openUTF8(&ut_, text_.data(), static_cast<int64_t>(text_.size()), &status);
+      if (U_FAILURE(status)) return nullptr;
+      state_ = State::open;
+      it->setText(&ut_, status);
+      if (U_FAILURE(status)) return nullptr;
+      iterator_ = it;
+    }
+    return iterator_;
+  }
+
+  std::string_view text_;
+  UText ut_ = UTEXT_INITIALIZER;
+  State state_ = State::unset;
+  icu::BreakIterator* iterator_ = nullptr;
+};
+
 // ---- Normalisation
 
 // ICU caches its normalisers; this only keeps the lookup off the hot path.
@@ -398,6 +470,17 @@ std::string repairUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string tail(std::string_view text, int64_t budget) {
+  const size_t n = text.size();
+  if (budget >= 0 && static_cast<uint64_t>(budget) >= n) return std::string(text);
+  if (budget <= 0) return std::string();
+  const size_t cut = n - static_cast<size_t>(budget);
+  // The first line feed at cut - 1 ... n - 2 starts the tail just after it.
+  const size_t feed = text.substr(0, n - 1).find('\n', cut - 1);
+  const size_t start = feed == std::string_view::npos ? cut : feed + 1;
+  return repairUtf8(text.substr(start));
 }
 
 std::u32string scalars(std::string_view text) {
@@ -649,6 +732,154 @@ size_t Characters::find(std::string_view needle, size_t from) const {
     if (isSeam(at) && isSeam(at + needle.size())) return at;
   }
   return npos;
+}
+
+// ---- Searching under canonical equivalence
+
+namespace {
+
+// The first UTF-8 byte of the canonical decomposition of `c`, or absent when
+// the cluster it begins may reorder in NFD (its decomposition starts with a
+// scalar of non-zero combining class), so that its first byte cannot be told
+// from `c` alone.
+std::optional<unsigned char> firstDecomposedByte(char32_t c) {
+  const icu::Normalizer2* normalizer = nfdNormalizer();
+  icu::UnicodeString decomposition;
+  if (normalizer != nullptr &&
+      normalizer->getDecomposition(static_cast<UChar32>(c), decomposition)) {
+    c = static_cast<char32_t>(decomposition.char32At(0));
+  }
+  if (u_getCombiningClass(static_cast<UChar32>(c)) != 0) return std::nullopt;
+  std::string bytes;
+  appendScalar(bytes, c);
+  return static_cast<unsigned char>(bytes[0]);
+}
+
+// The NFD of one cluster; ASCII is its own.
+std::string_view decomposedCluster(std::string_view cluster, std::string& storage) {
+  if (cluster.size() == 1 && static_cast<unsigned char>(cluster[0]) < 0x80) return cluster;
+  return normalized(nfdNormalizer(), cluster, storage);
+}
+
+// The end of the stretch at `at` (a boundary) whose clusters decompose to
+// exactly `target`, or absent.
+std::optional<size_t> matchAt(ClusterWalk& walk, std::string_view text, size_t at,
+                              std::string_view target, bool asciiTarget) {
+  if (asciiTarget) {
+    // Over ASCII text an ASCII target is a plain comparison: ASCII clusters
+    // are their own NFD. Only a non-ASCII byte (the Kelvin sign is "K")
+    // needs the walk below.
+    size_t k = 0;
+    while (k < target.size() && at + k < text.size() && text[at + k] == target[k]) ++k;
+    if (k == target.size()) {
+      if (walk.isBoundary(at + k)) return at + k;
+      return std::nullopt;
+    }
+    if (at + k == text.size() || static_cast<unsigned char>(text[at + k]) < 0x80) {
+      return std::nullopt;
+    }
+  }
+  std::string storage;
+  size_t matched = 0;
+  while (matched < target.size() && at < text.size()) {
+    const size_t end = walk.next(at);
+    const std::string_view form = decomposedCluster(text.substr(at, end - at), storage);
+    if (target.substr(matched, form.size()) != form) return std::nullopt;
+    matched += form.size();
+    at = end;
+  }
+  if (matched < target.size()) return std::nullopt;
+  return at;
+}
+
+// The offset of the first byte in [from, limit) that is not ASCII, or
+// `limit`; eight bytes at a time.
+size_t nextNonAscii(std::string_view text, size_t from, size_t limit) {
+  constexpr uint64_t highBits = 0x8080808080808080ull;
+  size_t i = from;
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & highBits) != 0) break;
+  }
+  while (i < limit && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+// How far ahead a search checks that the text is ASCII: a search that
+// stops early (one per match when replacing) looks no further than this.
+constexpr size_t kAsciiBlock = 256;
+
+std::optional<ByteRange> findWith(ClusterWalk& walk, std::string_view text, size_t from,
+                                  std::string_view target) {
+  if (target.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(target[0]);
+  const bool asciiTarget = isAscii(target);
+  // Bytes from i up to asciiEnd are known to be ASCII.
+  size_t asciiEnd = from;
+  for (size_t i = from; i < text.size();) {
+    if (asciiEnd <= i) asciiEnd = nextNonAscii(text, i, std::min(text.size(), i + kAsciiBlock));
+    size_t next;
+    if (i < asciiEnd) {
+      // An ASCII run: a cluster that begins in it decomposes to its own
+      // first byte, so only the target's lead byte can start a match.
+      const void* hit = lead < 0x80 ? std::memchr(text.data() + i, lead, asciiEnd - i) : nullptr;
+      if (hit == nullptr) {
+        i = asciiEnd;
+        continue;
+      }
+      i = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+      next = i + 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+      ++i;  // inside a scalar: no cluster begins here
+      continue;
+    } else {
+      next = i;
+      bool ok;
+      const char32_t scalar = decodeAt(text, next, ok);
+      // An ill-formed sequence reads as U+FFFD.
+      const std::optional<unsigned char> first =
+          ok ? firstDecomposedByte(scalar) : std::optional<unsigned char>(0xEF);
+      if (first && *first != lead) {
+        i = next;
+        continue;
+      }
+    }
+    if (walk.isBoundary(i)) {
+      if (const std::optional<size_t> end = matchAt(walk, text, i, target, asciiTarget)) {
+        return ByteRange{i, *end};
+      }
+    }
+    i = next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CanonicalFinder::CanonicalFinder(std::string_view target) : target_(nfd(target)) {}
+
+std::optional<ByteRange> CanonicalFinder::find(std::string_view text, size_t from) const {
+  ClusterWalk walk(text);
+  return findWith(walk, text, from, target_);
+}
+
+size_t findCluster(std::string_view text, size_t from,
+                   std::initializer_list<std::string_view> stops) {
+  std::vector<std::string> forms;
+  forms.reserve(stops.size());
+  for (std::string_view stop : stops) forms.push_back(nfd(stop));
+  ClusterWalk walk(text);
+  std::string storage;
+  for (size_t at = from; at < text.size();) {
+    const size_t end = walk.next(at);
+    const std::string_view form = decomposedCluster(text.substr(at, end - at), storage);
+    for (const std::string& stop : forms) {
+      if (form == stop) return at;
+    }
+    at = end;
+  }
+  return text.size();
 }
 
 // ---- Case

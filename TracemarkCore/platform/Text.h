@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,16 @@ bool isValidUtf8(std::string_view text);
 // `text` with each maximal ill-formed subsequence replaced by one U+FFFD;
 // well-formed text comes back unchanged.
 std::string repairUtf8(std::string_view text);
+
+// The end of `text` within `budget` UTF-8 bytes, preferring a line start:
+// the whole text when it fits; empty when the budget is 0 or less; otherwise
+// the text from the first line start (a byte just after a line feed) at or
+// after byte size - budget, else exactly the last `budget` bytes. A line
+// feed that is the last byte never decides the start. A start inside a
+// multi-byte character leaves its stray bytes, each maximal ill-formed
+// subsequence read as one U+FFFD (so the result is valid UTF-8 and may exceed
+// the budget by two bytes per stray byte).
+std::string tail(std::string_view text, int64_t budget);
 
 // The Unicode scalars of `text` (ill-formed bytes read as U+FFFD).
 std::u32string scalars(std::string_view text);
@@ -150,6 +161,39 @@ class Characters {
   std::string text_;
   std::vector<size_t> ends_;  // where each character ends; empty: one per byte
 };
+
+// A stretch of a text as byte offsets: [begin, end).
+struct ByteRange {
+  size_t begin = 0;
+  size_t end = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// Finds one text inside others under canonical equivalence, as whole
+// grapheme clusters: with target "e\u0301" the precomposed "\u00E9" is
+// found, while target "e" is not found inside "e\u0301" and "ab" is not found
+// in "ab\u0301". Case-sensitive. The target is normalised once, so keep the
+// finder for repeated searches. Plain ASCII is searched without ICU.
+class CanonicalFinder {
+ public:
+  explicit CanonicalFinder(std::string_view target);
+
+  // The first stretch of `text` that begins at or after byte `from`, starts
+  // and ends on grapheme boundaries and is canonically equivalent to the
+  // target. Absent when there is none, when the target is empty or when
+  // `from` is past the end. Worst case linear in the text times the target.
+  [[nodiscard]] std::optional<ByteRange> find(std::string_view text, size_t from = 0) const;
+
+ private:
+  std::string target_;  // NFD
+};
+
+// The byte offset of the first grapheme cluster at or after `from` (a
+// boundary) that is one of `stops`, each compared as a whole cluster under
+// canonical equivalence ("\r\n" is one cluster, so a stop "\n" does not end
+// at it); text.size() when none is.
+size_t findCluster(std::string_view text, size_t from,
+                   std::initializer_list<std::string_view> stops);
 
 // ---- Case ------------------------------------------------------------------
 

@@ -1,12 +1,15 @@
 #include "TracemarkCore/platform/TimeZone.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace tracemark {
 
@@ -29,6 +32,53 @@ std::unique_ptr<icu::TimeZone> icuZone(std::string_view identifier) {
   return zone;
 }
 
+icu::UnicodeString unicode(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// The milliseconds ICU counts for `date`, or absent when they lie beyond its
+// calendar.
+std::optional<UDate> icuMillis(Date date) {
+  const double millis = date.unixSeconds() * 1000.0;
+  if (!std::isfinite(millis) || std::fabs(millis) > kMaxMillis) return std::nullopt;
+  return static_cast<UDate>(millis);
+}
+
+std::optional<std::string> formatted(const icu::DateFormat& format, UDate millis) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString text;
+  icu::FieldPosition position;
+  format.format(millis, text, position, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+// The ICU locale for `identifier` when ICU has date data in its language,
+// else the fallback. ICU itself would fill a gap from the process's default
+// locale before its root data, so the check compares the language of the
+// data it found with the one asked for.
+icu::Locale dataLocale(std::string_view identifier) {
+  const icu::Locale fallback(std::string(DateFormat::fallbackLocale).c_str());
+  if (identifier.empty() || identifier.size() > kMaxText ||
+      identifier.find('\0') != std::string_view::npos) {
+    return fallback;
+  }
+  const icu::Locale asked = icu::Locale::createCanonical(std::string(identifier).c_str());
+  if (asked.isBogus() || *asked.getLanguage() == '\0') return fallback;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateFormat> probe(
+      icu::DateFormat::createDateInstance(icu::DateFormat::kLong, asked));
+  if (!probe) return fallback;
+  const icu::Locale found = probe->getLocale(ULOC_VALID_LOCALE, status);
+  if (U_FAILURE(status) || std::strcmp(found.getLanguage(), asked.getLanguage()) != 0) {
+    return fallback;
+  }
+  return asked;
+}
+
 }  // namespace
 
 bool TimeZone::isKnown() const { return icuZone(identifier) != nullptr; }
@@ -36,23 +86,49 @@ bool TimeZone::isKnown() const { return icuZone(identifier) != nullptr; }
 namespace DateFormat {
 
 std::optional<std::string> posixText(Date date, std::string_view pattern, const TimeZone& zone) {
-  const double millis = date.unixSeconds() * 1000.0;
-  if (!std::isfinite(millis) || std::fabs(millis) > kMaxMillis) return std::nullopt;
+  const std::optional<UDate> millis = icuMillis(date);
+  if (!millis) return std::nullopt;
   std::unique_ptr<icu::TimeZone> icuTz = icuZone(zone.identifier);
   if (!icuTz || pattern.size() > kMaxText) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                   pattern.data(), static_cast<int32_t>(pattern.size()))),
-                               icu::Locale("en_US_POSIX"), status);
+  icu::SimpleDateFormat format(unicode(pattern), icu::Locale("en_US_POSIX"), status);
   if (U_FAILURE(status)) return std::nullopt;
   format.adoptTimeZone(icuTz.release());
-  icu::UnicodeString text;
-  icu::FieldPosition position;
-  format.format(static_cast<UDate>(millis), text, position, status);
+  return formatted(format, *millis);
+}
+
+std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
+                              const TimeZone& zone) {
+  std::unique_ptr<icu::TimeZone> icuTz = icuZone(zone.identifier);
+  if (!icuTz || pattern.size() > kMaxText || text.empty() || text.size() > kMaxText) {
+    return std::nullopt;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat format(unicode(pattern), icu::Locale("en_US_POSIX"), status);
   if (U_FAILURE(status)) return std::nullopt;
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  format.adoptTimeZone(icuTz.release());
+  // Also turns off ICU's own parse leniencies (skipped white space, partial
+  // literals, numeric fields for text ones).
+  format.setLenient(false);
+  const icu::UnicodeString subject = unicode(text);
+  icu::ParsePosition position(0);
+  const UDate millis = format.parse(subject, position);
+  if (position.getErrorIndex() >= 0 || position.getIndex() != subject.length()) {
+    return std::nullopt;
+  }
+  return Date::fromUnixSeconds(millis / 1000.0);
+}
+
+std::optional<std::string> longDate(Date date, std::string_view locale, const TimeZone& zone) {
+  const std::optional<UDate> millis = icuMillis(date);
+  if (!millis) return std::nullopt;
+  std::unique_ptr<icu::TimeZone> icuTz = icuZone(zone.identifier);
+  if (!icuTz) return std::nullopt;
+  std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createDateInstance(icu::DateFormat::kLong, dataLocale(locale)));
+  if (!format) return std::nullopt;
+  format->adoptTimeZone(icuTz.release());
+  return formatted(*format, *millis);
 }
 
 }  // namespace DateFormat

@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the crash-report reader: it must give either no
+// record or a record whose reason, headline and scrubbed copy are sound,
+// never crash or run away on hostile nesting, numbers or text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "TracemarkCore/diagnostics/CrashLog.h"
+#include "TracemarkCore/platform/Text.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tracemark;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::optional<CrashLog> log = CrashLog::parse(text, "/Users/ab", "ab");
+  if (!log) return 0;
+  check(!log->reason.empty());
+  check(log->headline().compare(0, log->reason.size(), log->reason) == 0);
+  // The kept copy is JSON written again: valid UTF-8, two parts.
+  check(Text::isValidUtf8(log->scrubbed));
+  check(log->scrubbed.find('\n') != std::string::npos);
+  check(CrashLog::equals(*log, *log));
+  return 0;
+}
