@@ -81,6 +81,7 @@ class View {
  private:
   friend class Elements;
   friend class Members;
+  friend struct detail::ValueBuilder;
 
   uint64_t word() const noexcept { return tape_->words[at_]; }
   char tapeType() const noexcept { return static_cast<char>(word() >> 56); }
