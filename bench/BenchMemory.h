@@ -10,7 +10,8 @@ namespace tracemark::BenchMemory {
 
 // Heap bytes in use at the highest point while `run` ran, above what was in
 // use when it began (allocator block sizes, so a little above what was asked
-// for), and the bytes still held when it returned.
+// for; untouched pages of a large block count too), and the bytes still held
+// when it returned.
 struct Use {
   int64_t peak = 0;
   int64_t kept = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-
 namespace tracemark {
 namespace {
 
@@ -190,7 +189,8 @@ struct Json::Codec<ReadItems> {
     out.items.reserve(value.size());
     size_t index = 0;
     for (View element : value.elements()) {
-      if (std::optional<Error> error = decodeRecordInto(element, options, out.items.emplace_back())) {
+      if (std::optional<Error> error =
+              decodeRecordInto(element, options, out.items.emplace_back())) {
         out.items.pop_back();
         if (!isUnknownKind(element)) {
           return Error{joinPath(indexPath(index), error->path), error->message};
@@ -205,7 +205,7 @@ struct Json::Codec<ReadItems> {
 };
 
 Outcome<Markup::Lenient> Markup::Lenient::decode(Json::View element,
-                                                const Json::DecodeOptions& options) {
+                                                 const Json::DecodeOptions& options) {
   Outcome<Item> item = Json::Codec<Item>::decode(element, options);
   if (item.ok()) return Lenient{std::move(item).value(), std::nullopt};
   if (!isUnknownKind(element)) return item.error();
@@ -253,7 +253,7 @@ bool Markup::equals(const Markup& a, const Markup& b) {
 }
 
 Outcome<Markup::Lenient> Json::Codec<Markup::Lenient>::decode(View value,
-                                                             const DecodeOptions& options) {
+                                                              const DecodeOptions& options) {
   return Markup::Lenient::decode(value, options);
 }
 

@@ -12,7 +12,6 @@
 namespace tracemark::Json {
 namespace {
 
-
 // Bytes that a string copies unchanged (printable ASCII other than '"' and
 // '\'); '/' is decided by the options.
 constexpr std::array<bool, 256> plainBytes() {

@@ -251,15 +251,16 @@ Outcome<T> decodeView(View value, const DecodeOptions& options) {
 // surrogates, nothing above U+10FFFF), or 0 when it is ill-formed.
 size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end);
 // Offset of the first ill-formed UTF-8 byte; absent when `text` is valid.
-std::optional<size_t> firstInvalidUtf8(std::string_view text);
+[[nodiscard]] std::optional<size_t> firstInvalidUtf8(std::string_view text);
 // Offset of the first bracket that opens a level deeper than maxDepth, by a
 // flat scan that follows strings and escapes; absent when there is none.
-std::optional<size_t> tooDeepAt(std::string_view text);
+[[nodiscard]] std::optional<size_t> tooDeepAt(std::string_view text);
 
 // Reads `bytes` and hands a view of the document to `use`, which must not
 // keep it past the call; returns the reading error instead when the text is
 // refused (parse()'s rules and messages).
-std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)> use);
+[[nodiscard]] std::optional<Error> readDocument(std::string_view bytes,
+                                                FunctionRef<void(View)> use);
 
 }  // namespace detail
 
@@ -309,8 +310,8 @@ Outcome<std::string> encode(const T& value, const EncodeOptions& options) {
 template <class T>
 Outcome<T> decode(std::string_view bytes, const DecodeOptions& options) {
   std::optional<Outcome<T>> out;
-  const std::optional<Error> refused =
-      detail::readDocument(bytes, [&](View root) { out.emplace(detail::decodeView<T>(root, options)); });
+  const std::optional<Error> refused = detail::readDocument(
+      bytes, [&](View root) { out.emplace(detail::decodeView<T>(root, options)); });
   if (refused) return *refused;
   return std::move(*out);
 }
@@ -402,7 +403,7 @@ class ObjectReader {
     located_ = located;
   }
 
-  std::optional<View> next(std::string_view key) {
+  [[nodiscard]] std::optional<View> next(std::string_view key) {
     if (located_ != nullptr) return located_[next_++];
     return find(key);
   }
@@ -492,9 +493,7 @@ class SmallList {
     ++count_;
   }
   size_t size() const { return count_; }
-  const Entry& operator[](size_t i) const {
-    return i < kInline ? inline_[i] : spill_[i - kInline];
-  }
+  const Entry& operator[](size_t i) const { return i < kInline ? inline_[i] : spill_[i - kInline]; }
 
  private:
   static constexpr size_t kInline = 32;
@@ -676,7 +675,8 @@ class FieldRefs {
 // read in list order, so the first failing key is the first in the list.
 // Returns the error when reading fails (`record` is then partly read).
 template <class Record>
-std::optional<Error> decodeRecordInto(View value, const DecodeOptions& options, Record& record) {
+[[nodiscard]] std::optional<Error> decodeRecordInto(View value, const DecodeOptions& options,
+                                                    Record& record) {
   if (!value.isObject()) return ObjectReader(value, options).error();
   const std::vector<std::string_view>& keys = detail::recordKeys<Record>();
   constexpr size_t kInline = 32;
@@ -826,7 +826,7 @@ namespace detail {
 // The first two elements of an array when both are numbers; absent
 // otherwise (the codecs then work out the error). Inline: documents hold
 // points by the thousand.
-inline std::optional<std::pair<double, double>> numberPair(View value) {
+[[nodiscard]] inline std::optional<std::pair<double, double>> numberPair(View value) {
   View::Elements elements = value.elements();
   auto it = elements.begin();
   if (!(it != elements.end())) return std::nullopt;

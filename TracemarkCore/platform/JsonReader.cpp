@@ -19,7 +19,8 @@ namespace {
 
 // Views read simdjson's tape directly; its layout is the one of this major
 // version.
-static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3, "JsonView reads the tape layout of simdjson 3");
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3,
+              "JsonView reads the tape layout of simdjson 3");
 
 // ---- The strict reader ------------------------------------------------------------
 
@@ -397,7 +398,7 @@ Outcome<Value> readStrictly(std::string_view bytes) {
 // Parsers keep their buffers between documents; one that grew past this for
 // a large document is let go afterwards rather than held for the thread's
 // life.
-constexpr size_t kKeptCapacity = 16 << 20;
+constexpr size_t kKeptCapacity = 8 << 20;
 
 std::unique_ptr<simdjson::dom::parser> newParser() {
   auto parser = std::make_unique<simdjson::dom::parser>();

@@ -69,9 +69,7 @@ class Value {
   Value(Object members);
 
   static Value array(std::initializer_list<Value> elements = {}) { return Value(Array(elements)); }
-  static Value object(std::initializer_list<Member> members = {}) {
-    return Value(Object(members));
-  }
+  static Value object(std::initializer_list<Member> members = {}) { return Value(Object(members)); }
 
   Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
   bool isNull() const noexcept { return kind() == Kind::null; }
@@ -135,8 +133,7 @@ class Value {
   friend struct detail::ValueBuilder;
 
   // Alternatives in the order of Kind.
-  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object>
-      data_;
+  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> data_;
 };
 
 namespace detail {
@@ -158,10 +155,9 @@ void foldRepeatedKeys(Members& members) {
     bool clash = false;
     for (size_t i = 0; i < n && !clash; ++i) {
       const std::string_view key = keyAt(i);
-      const size_t sign =
-          key.empty() ? 0
-                      : key.size() * 7 + static_cast<unsigned char>(key.front()) +
-                            static_cast<unsigned char>(key.back()) * 3;
+      const size_t sign = key.empty() ? 0
+                                      : key.size() * 7 + static_cast<unsigned char>(key.front()) +
+                                            static_cast<unsigned char>(key.back()) * 3;
       const uint64_t bit = uint64_t{1} << (sign & 63);
       clash = (seen & bit) != 0;
       seen |= bit;

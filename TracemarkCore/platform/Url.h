@@ -17,7 +17,7 @@ struct Url {
   // Absent when `text` is empty or not a URI reference (spaces, stray "%", a
   // backslash, ...). A path whose decoded bytes are not well-formed UTF-8
   // reads as empty, since no path text can stand for it.
-  static std::optional<Url> parse(std::string_view text);
+  [[nodiscard]] static std::optional<Url> parse(std::string_view text);
 
   bool isFileUrl() const { return scheme == "file"; }
 };

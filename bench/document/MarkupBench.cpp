@@ -34,11 +34,9 @@ const Fixture& fixture() {
   return f;
 }
 
-// Counters in megabytes: the heap at its highest during one run above where
-// it began, and what the run's result still holds.
-void reportMemory(benchmark::State& state, BenchMemory::Use use) {
-  state.counters["peak_MB"] = static_cast<double>(use.peak) / 1e6;
-  state.counters["kept_MB"] = static_cast<double>(use.kept) / 1e6;
+// The heap at its highest during one run, above where it began, in MB.
+void reportPeak(benchmark::State& state, const char* name, BenchMemory::Use use) {
+  state.counters[name] = static_cast<double>(use.peak) / 1e6;
 }
 
 void BM_MarkupDecode(benchmark::State& state) {
@@ -53,10 +51,8 @@ void BM_MarkupDecode(benchmark::State& state) {
     Outcome<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
     benchmark::DoNotOptimize(markup);
   };
-  reportMemory(state, BenchMemory::measure(decodeOnce));
-  BenchMemory::Use cold;
-  std::thread([&] { cold = BenchMemory::measure(decodeOnce); }).join();
-  state.counters["cold_peak_MB"] = static_cast<double>(cold.peak) / 1e6;
+  reportPeak(state, "peak_MB", BenchMemory::measure(decodeOnce));
+  std::thread([&] { reportPeak(state, "cold_peak_MB", BenchMemory::measure(decodeOnce)); }).join();
   for (auto _ : state) {
     Outcome<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
     benchmark::DoNotOptimize(markup);
@@ -85,7 +81,7 @@ BENCHMARK(BM_SimdjsonParseBaseline)->Unit(benchmark::kMillisecond);
 // least this one's plus the document's kept bytes.
 void BM_JsonParseBaseline(benchmark::State& state) {
   const Fixture& f = fixture();
-  reportMemory(state, BenchMemory::measure([&] {
+  reportPeak(state, "peak_MB", BenchMemory::measure([&] {
                  JsonOracle::Tree tree = JsonOracle::Tree::parse(f.bytes);
                  benchmark::DoNotOptimize(tree);
                }));

@@ -71,14 +71,13 @@ bool sameError(const Error& a, const Error& b) {
 // the end of the text, and accepts whatever follows. The reader refuses that
 // NUL as malformed (or names invalid UTF-8 anywhere first), and reads the
 // text before it as the oracle read the whole.
-bool oracleStoppedAtNul(std::string_view bytes, const Json::Value& oracleValue,
-                        const Error& ours) {
+bool oracleStoppedAtNul(std::string_view bytes, const Json::Value& oracleValue, const Error& ours) {
   const size_t nul = bytes.find('\0');
   if (nul == std::string_view::npos) return false;
-  const Error expected =
-      Json::detail::firstInvalidUtf8(bytes)
-          ? Error{"", "invalid UTF-8 at byte " + std::to_string(*Json::detail::firstInvalidUtf8(bytes))}
-          : Error{"", "malformed JSON at byte " + std::to_string(nul)};
+  const Error expected = Json::detail::firstInvalidUtf8(bytes)
+                             ? Error{"", "invalid UTF-8 at byte " +
+                                             std::to_string(*Json::detail::firstInvalidUtf8(bytes))}
+                             : Error{"", "malformed JSON at byte " + std::to_string(nul)};
   if (!sameError(ours, expected)) return false;
   const Outcome<Json::Value> prefix = Json::parse(bytes.substr(0, nul));
   return prefix.ok() && identical(*prefix, oracleValue);
