@@ -115,7 +115,8 @@ class Value {
 
   // Sets `key` to `value`, in place when the key is present, else appended
   // last; returns the stored value. A value that is not an object becomes an
-  // empty object first.
+  // empty object first. Linear in the members: a large object is better
+  // built as a Value::Object and constructed from it.
   Value& set(std::string_view key, Value value);
   // Removes `key`; false when it was not there (or this is not an object).
   bool erase(std::string_view key);
