@@ -47,7 +47,7 @@ struct Send {
   // The text of a status ("queued", ...).
   static std::string_view statusName(Status status);
   // The status named exactly (case-sensitive) by `text`; absent otherwise.
-  static std::optional<Status> statusNamed(std::string_view text);
+  [[nodiscard]] static std::optional<Status> statusNamed(std::string_view text);
 
   friend bool operator==(const Send& a, const Send& b);
 };
@@ -69,7 +69,7 @@ struct Request {
 // when no line begins with "gitdir:", when that line lacks the marker, when
 // nothing precedes it, or when the result is not an absolute path (a
 // relative gitdir names no folder without knowing where the file lies).
-std::optional<std::string> mainRepo(std::string_view gitFile);
+[[nodiscard]] std::optional<std::string> mainRepo(std::string_view gitFile);
 
 // A client's name on one line: line breaks become spaces (CR LF two), blanks
 // are trimmed from both ends, and the text is cut to 60 grapheme clusters

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace tracemark::Bridge {
 
 bool operator==(const Folder& a, const Folder& b) { return Json::fieldsEqual(a, b); }

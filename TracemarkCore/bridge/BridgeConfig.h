@@ -80,7 +80,7 @@ struct Config {
   // "/" escaped and dates as ISO 8601 text in whole seconds (a fraction is
   // dropped). All four keys are always written. Absent when a value cannot be
   // encoded (a non-finite date, ill-formed UTF-8).
-  static std::optional<std::string> encoded(const Config& config);
+  [[nodiscard]] static std::optional<std::string> encoded(const Config& config);
 
   // Never fails: absent data gives empty(); data that does not read in full
   // (not JSON, a wrong type, an unknown answer or kind, a missing key, a date

@@ -53,9 +53,9 @@ bool channelEnabled(const std::vector<std::string>& arguments, std::string_view 
 // all, the rule of its `repo`) is a project rule naming exactly `project`,
 // the latest started; among equal dates the earliest in the list. Absent
 // when none qualifies.
-std::optional<Session> channelSession(std::string_view project,
-                                      const std::vector<Session>& sessions,
-                                      const FolderRules& rules);
+[[nodiscard]] std::optional<Session> channelSession(std::string_view project,
+                                                    const std::vector<Session>& sessions,
+                                                    const FolderRules& rules);
 
 // The message telling an agent that the user sent it a shot: the
 // introduction (naming `project` when given), the user's message trimmed

@@ -69,8 +69,8 @@ std::vector<std::string> pathKey(std::string_view path);
 // components ("/") matches every path at depth 0. Among rules of equal depth
 // the smallest key (canonical scalar order) wins. Absent when nothing
 // matches.
-std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
-                                                         const FolderRules& rules);
+[[nodiscard]] std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
+                                                                       const FolderRules& rules);
 
 // The folder rules brought into pathKey form once, for callers that look up
 // many paths under the same rules (one scan of every rule per path is what
@@ -107,9 +107,10 @@ std::vector<ShotRef> visibleShots(const std::vector<ShotRef>& shots, const Scope
 // last component (ignoring case and diacritics) wins; else none under an
 // `all` rule; else the rule's project or the fallback when listed; else the
 // first project. Absent when the list is empty.
-std::optional<std::string> projectFor(std::string_view folder, const Projects& projects,
-                                      const std::optional<Folder>& rule,
-                                      const std::optional<std::string>& fallback);
+[[nodiscard]] std::optional<std::string> projectFor(std::string_view folder,
+                                                    const Projects& projects,
+                                                    const std::optional<Folder>& rule,
+                                                    const std::optional<std::string>& fallback);
 
 // The path of the first root that is a file URL with a path (percent-escapes
 // decoded, no trailing "/"); `fallback` unchanged when no root is.

@@ -29,12 +29,12 @@ std::vector<Mark> marks(const Markup& markup, const Placement& placement);
 // The 1-based position in `markup.shots` of the topmost shot holding `point`,
 // else of the shot whose rect is nearest (ties to the earlier shot). Absent
 // when `numbered` is false or there are no shots.
-std::optional<int64_t> shotNumber(bool numbered, const Markup& markup, Point point);
+[[nodiscard]] std::optional<int64_t> shotNumber(bool numbered, const Markup& markup, Point point);
 
 // The source an agent may see: absent for an absent or private source and for
 // one without app, window, url, page and about (the bundle does not count);
 // otherwise those texts copied, the page being the source's display title.
-std::optional<ShotFacts::Source> factsSource(const std::optional<ShotSource>& source);
+[[nodiscard]] std::optional<ShotFacts::Source> factsSource(const std::optional<ShotSource>& source);
 
 // False when a present source is private; true otherwise, also for an empty
 // list (an absent source or an absent isPrivate is not private).

@@ -35,7 +35,7 @@ struct ShotSource {
   // window title, without a trailing " - App" style suffix. Without an app the
   // title is returned untrimmed. Absent when there is no title, when it ends
   // up empty, or when it is only the app's name (case-insensitively).
-  std::optional<std::string> displayTitle() const;
+  [[nodiscard]] std::optional<std::string> displayTitle() const;
 
   // `title` trimmed of white space and line breaks, without one trailing
   // separator (" - ", " – ", " — " or " | ", tried in that order) followed by
@@ -47,7 +47,7 @@ struct ShotSource {
   // (all matched in any letter case) and a trailing "/" that is its only
   // slash. Absent when url is absent or only white space; "https://" alone
   // gives "".
-  std::optional<std::string> displayURL() const;
+  [[nodiscard]] std::optional<std::string> displayURL() const;
 
   // app, window, page, url and about, those present, one per line in that
   // order (empty texts keep their line); "" when none is present.
@@ -64,7 +64,7 @@ struct ShotSource {
   // apostrophes and asterisks, and of one final full stop. Absent when that is
   // empty, longer than maxAboutLength characters, or begins (in any letter
   // case) with a refusal such as "sorry" or "as an ai".
-  static std::optional<std::string> cleanAbout(std::string_view text);
+  [[nodiscard]] static std::optional<std::string> cleanAbout(std::string_view text);
 
   // All eight fields: texts under canonical equivalence, taken as an instant.
   static bool equals(const ShotSource& a, const ShotSource& b);

@@ -47,7 +47,7 @@ struct BrowserWindow {
   // edge that is not a whole finite number in C syntax (no surrounding
   // spaces; "0x10" reads as 16, while "inf", "nan" and overflowing values are
   // refused), or unless left < right and top < bottom.
-  static std::optional<BrowserWindow> parse(std::string_view line);
+  [[nodiscard]] static std::optional<BrowserWindow> parse(std::string_view line);
 
   // Member-wise: rectangle equality, texts under canonical equivalence.
   friend bool operator==(const BrowserWindow& a, const BrowserWindow& b);
@@ -56,7 +56,8 @@ struct BrowserWindow {
 // The window under the capture: the first whose rect contains the capture's
 // centre, else the one overlapping the capture most (the earlier on a tie).
 // Absent when none overlaps it with a positive area, and for no candidates.
-std::optional<Candidate> pick(std::span<const Candidate> candidates, const Rect& capture);
+[[nodiscard]] std::optional<Candidate> pick(std::span<const Candidate> candidates,
+                                            const Rect& capture);
 
 // The records of every non-empty line of `text` that parse, in order; lines
 // end at LF, VT, FF, CR, CR LF, U+0085, U+2028 and U+2029.
@@ -73,8 +74,8 @@ std::string normalizedTitle(std::string_view text);
 // there) whose non-empty normalised title begins the normalised capture title
 // wins. Otherwise the first window by bounds, else the only window when there
 // is exactly one, else absent.
-std::optional<BrowserWindow> matchBrowser(std::span<const BrowserWindow> windows,
-                                          const std::optional<std::string>& title,
-                                          const Rect& capture);
+[[nodiscard]] std::optional<BrowserWindow> matchBrowser(std::span<const BrowserWindow> windows,
+                                                        const std::optional<std::string>& title,
+                                                        const Rect& capture);
 
 }  // namespace tracemark::ShotWindow

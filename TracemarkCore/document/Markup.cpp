@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-
 namespace tracemark {
 namespace {
 
@@ -162,15 +161,54 @@ Markup Markup::singleShot(Rect rect, Size imageSize, double unit, std::vector<It
   return markup;
 }
 
-Outcome<Markup::Lenient> Markup::Lenient::decode(Json::View element,
-                                                const Json::DecodeOptions& options) {
-  Outcome<Item> item = Json::Codec<Item>::decode(element, options);
-  if (item.ok()) return Lenient{std::move(item).value(), std::nullopt};
+namespace {
+
+// True when an element that does not read as an item is an item of a newer
+// kind: an object whose string "kind" names no kind this version knows (a
+// known kind that does not read is a broken item, not a newer one).
+bool isUnknownKind(Json::View element) {
   const std::optional<Json::View> kind = element.find("kind");
   const std::optional<std::string_view> name = kind ? kind->asString() : std::nullopt;
-  if (!name) return item.error();
-  // A known kind that does not read is a broken item, not a newer one.
-  if (ItemKinds::parse(*name)) return item.error();
+  return name && !ItemKinds::parse(*name);
+}
+
+// The "items" array of a document as read: known items decoded straight into
+// their place, those of unknown kinds kept raw.
+struct ReadItems {
+  std::vector<Item> items;
+  std::optional<std::vector<JSONValue>> unknown;
+};
+
+}  // namespace
+
+template <>
+struct Json::Codec<ReadItems> {
+  static Outcome<ReadItems> decode(View value, const DecodeOptions& options) {
+    if (!value.isArray()) return detail::typeMismatch("an array", value);
+    ReadItems out;
+    out.items.reserve(value.size());
+    size_t index = 0;
+    for (View element : value.elements()) {
+      if (std::optional<Error> error =
+              decodeRecordInto(element, options, out.items.emplace_back())) {
+        out.items.pop_back();
+        if (!isUnknownKind(element)) {
+          return Error{joinPath(indexPath(index), error->path), error->message};
+        }
+        if (!out.unknown) out.unknown.emplace();
+        out.unknown->push_back(JSONValue::fromTree(element));
+      }
+      ++index;
+    }
+    return out;
+  }
+};
+
+Outcome<Markup::Lenient> Markup::Lenient::decode(Json::View element,
+                                                 const Json::DecodeOptions& options) {
+  Outcome<Item> item = Json::Codec<Item>::decode(element, options);
+  if (item.ok()) return Lenient{std::move(item).value(), std::nullopt};
+  if (!isUnknownKind(element)) return item.error();
   return Lenient{std::nullopt, JSONValue::fromTree(element)};
 }
 
@@ -181,9 +219,9 @@ Outcome<Markup> Markup::decodeDocument(std::string_view json, const Json::Decode
 Outcome<Markup> Markup::decodeDocument(Json::View json, const Json::DecodeOptions& options) {
   Json::ObjectReader r(json, options);
   Markup markup;
-  std::vector<Lenient> elements;
+  ReadItems items;
   r.required("unit", markup.unit);
-  r.required("items", elements);
+  r.required("items", items);
   if (r.has("shots")) {
     r.required("shots", markup.shots);
   } else {
@@ -196,16 +234,9 @@ Outcome<Markup> Markup::decodeDocument(Json::View json, const Json::DecodeOption
   }
   if (!r.ok()) return r.error();
 
-  markup.items.reserve(elements.size());
-  for (Lenient& element : elements) {
-    if (element.item) {
-      markup.items.push_back(std::move(*element.item));
-      repair(markup.items.back());
-    } else {
-      if (!markup.unknown) markup.unknown.emplace();
-      markup.unknown->push_back(std::move(*element.raw));
-    }
-  }
+  markup.items = std::move(items.items);
+  for (Item& item : markup.items) repair(item);
+  markup.unknown = std::move(items.unknown);
   return markup;
 }
 
@@ -222,7 +253,7 @@ bool Markup::equals(const Markup& a, const Markup& b) {
 }
 
 Outcome<Markup::Lenient> Json::Codec<Markup::Lenient>::decode(View value,
-                                                             const DecodeOptions& options) {
+                                                              const DecodeOptions& options) {
   return Markup::Lenient::decode(value, options);
 }
 

@@ -196,11 +196,14 @@ struct Markup {
 template <>
 struct Json::Codec<ItemKind> : Json::EnumCodec<ItemKind> {
   static constexpr const char* description = "an item kind";
-  static constexpr EnumCase<ItemKind> cases[] = {
-      {ItemKind::arrow, "arrow"},         {ItemKind::text, "text"},
-      {ItemKind::box, "box"},             {ItemKind::redaction, "redaction"},
-      {ItemKind::spotlight, "spotlight"}, {ItemKind::magnifier, "magnifier"},
-      {ItemKind::highlight, "highlight"}, {ItemKind::pencil, "pencil"}};
+  static constexpr EnumCase<ItemKind> cases[] = {{ItemKind::arrow, "arrow"},
+                                                 {ItemKind::text, "text"},
+                                                 {ItemKind::box, "box"},
+                                                 {ItemKind::redaction, "redaction"},
+                                                 {ItemKind::spotlight, "spotlight"},
+                                                 {ItemKind::magnifier, "magnifier"},
+                                                 {ItemKind::highlight, "highlight"},
+                                                 {ItemKind::pencil, "pencil"}};
 };
 
 template <>

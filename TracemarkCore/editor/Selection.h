@@ -29,6 +29,6 @@ Rect screenLocal(const Rect& rect, const Rect& screen, double height);
 
 // The first of `rects` containing `point` (a point on a maximum edge is
 // outside); absent when none does.
-std::optional<Rect> rectContaining(std::span<const Rect> rects, Point point);
+[[nodiscard]] std::optional<Rect> rectContaining(std::span<const Rect> rects, Point point);
 
 }  // namespace tracemark::Selection

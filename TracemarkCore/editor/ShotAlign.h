@@ -82,7 +82,8 @@ struct Catch {
 // rectangle (min/min, min/max, max/min, max/max, mid/mid), those whose offset
 // is at most `threshold`; a later one replaces the first only when closer by
 // more than 0.01. `at` is the other rectangle's coordinate. Absent when none.
-std::optional<Catch> edgeSnap(const Rect& dragged, std::span<const Rect> others, double threshold);
+[[nodiscard]] std::optional<Catch> edgeSnap(const Rect& dragged, std::span<const Rect> others,
+                                            double threshold);
 
 // A rectangle's nearest neighbour below and the gap between them.
 struct Neighbour {
@@ -104,7 +105,8 @@ std::vector<Neighbour> neighbourGaps(std::span<const Rect> rects);
 // middle of the free space between the two when it exceeds 1. The closest
 // target within `threshold` wins, the first on ties; `at` is the new minimum
 // y. Absent when none.
-std::optional<Catch> gapSnap(std::span<const Rect> others, const Rect& dragged, double threshold);
+[[nodiscard]] std::optional<Catch> gapSnap(std::span<const Rect> others, const Rect& dragged,
+                                           double threshold);
 
 // The gap marks along y of `rect` among `others`, each with `vertical` set to
 // `vertical` (see allGapMarks).

@@ -38,7 +38,7 @@ struct WindowEdge {
   constexpr WindowEdge(Value v) : value(v) {}
 
   // The place with raw value `raw`; absent outside 0...7.
-  static std::optional<WindowEdge> fromRawValue(int64_t raw);
+  [[nodiscard]] static std::optional<WindowEdge> fromRawValue(int64_t raw);
   constexpr int rawValue() const { return value; }
   // The eight places in raw-value order.
   static constexpr std::array<WindowEdge, 8> allCases() {
@@ -61,7 +61,7 @@ struct WindowEdge {
   // interior [inside, W - inside] x [inside, H - top]. Corners reach
   // `grab.corner` along each edge; elsewhere a top or bottom band wins over a
   // side band, and the top band over the bottom one.
-  static std::optional<WindowEdge> hit(Point point, Size size, const EdgeGrab& grab);
+  [[nodiscard]] static std::optional<WindowEdge> hit(Point point, Size size, const EdgeGrab& grab);
 
   // The grab rectangles, frame-local: left, right, bottom and top bands, then
   // two rectangles per corner (bottom-left, bottom-right, top-left, top-right),

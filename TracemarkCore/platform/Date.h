@@ -31,12 +31,12 @@ namespace DateFormat {
 
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC, fractional seconds dropped (floor). Absent
 // when the date is not finite or its year lies outside 1...9999.
-std::optional<std::string> iso8601(Date date);
+[[nodiscard]] std::optional<std::string> iso8601(Date date);
 
 // Strict internet date-time: "yyyy-MM-ddTHH:mm:ss" followed by a zone, "Z" or
 // "+hh:mm" / "-hh:mm" (also without the colon). Fractional seconds, a missing
 // zone, lower-case letters, white space or an impossible date fail.
-std::optional<Date> parseIso8601(std::string_view text);
+[[nodiscard]] std::optional<Date> parseIso8601(std::string_view text);
 
 }  // namespace DateFormat
 }  // namespace tracemark

@@ -43,6 +43,7 @@ bool isValid(const View& image);
 // same size gives an exact copy (straight alpha premultiplied, rounded).
 // Absent when the view is invalid, either size is below 1, or the result
 // would exceed maxBytes.
-std::optional<std::vector<uint8_t>> drawRGBA(const View& image, int64_t width, int64_t height);
+[[nodiscard]] std::optional<std::vector<uint8_t>> drawRGBA(const View& image, int64_t width,
+                                                           int64_t height);
 
 }  // namespace tracemark::Image

@@ -5,13 +5,63 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <nlohmann/json.hpp>
 
 #include "TracemarkCore/platform/Numbers.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::Json {
 namespace {
+
+// Bytes that a string copies unchanged (printable ASCII other than '"' and
+// '\'); '/' is decided by the options.
+constexpr std::array<bool, 256> plainBytes() {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}
+
+// 2^54: above it doubles print in exponential form, like the platform's
+// shortest description (below it every integer still reads exactly).
+constexpr double exponentialAbove = 18014398509481984.0;
+
+// The escape of an ASCII byte that a string cannot hold as it is.
+void escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out.append("\\\"");
+      return;
+    case '\\':
+      out.append("\\\\");
+      return;
+    case '/':
+      out.append("\\/");
+      return;
+    case '\b':
+      out.append("\\b");
+      return;
+    case '\f':
+      out.append("\\f");
+      return;
+    case '\n':
+      out.append("\\n");
+      return;
+    case '\r':
+      out.append("\\r");
+      return;
+    case '\t':
+      out.append("\\t");
+      return;
+    default: {
+      static constexpr char hex[] = "0123456789abcdef";
+      const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+      out.append(code, sizeof code);
+    }
+  }
+}
+
+}  // namespace
+
+namespace detail {
 
 // Length of the well-formed UTF-8 sequence at `p` (RFC 3629: no overlongs, no
 // encoded surrogates, nothing above U+10FFFF), or 0 when it is ill-formed.
@@ -89,54 +139,7 @@ std::optional<size_t> tooDeepAt(std::string_view text) {
   return std::nullopt;
 }
 
-// Bytes that a string copies unchanged (printable ASCII other than '"' and
-// '\'); '/' is decided by the options.
-constexpr std::array<bool, 256> plainBytes() {
-  std::array<bool, 256> table{};
-  for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
-  return table;
-}
-
-// 2^54: above it doubles print in exponential form, like the platform's
-// shortest description (below it every integer still reads exactly).
-constexpr double exponentialAbove = 18014398509481984.0;
-
-// The escape of an ASCII byte that a string cannot hold as it is.
-void escape(std::string& out, unsigned char c) {
-  switch (c) {
-    case '"':
-      out.append("\\\"");
-      return;
-    case '\\':
-      out.append("\\\\");
-      return;
-    case '/':
-      out.append("\\/");
-      return;
-    case '\b':
-      out.append("\\b");
-      return;
-    case '\f':
-      out.append("\\f");
-      return;
-    case '\n':
-      out.append("\\n");
-      return;
-    case '\r':
-      out.append("\\r");
-      return;
-    case '\t':
-      out.append("\\t");
-      return;
-    default: {
-      static constexpr char hex[] = "0123456789abcdef";
-      const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-      out.append(code, sizeof code);
-    }
-  }
-}
-
-}  // namespace
+}  // namespace detail
 
 // ---- Writer -------------------------------------------------------------------
 
@@ -292,7 +295,7 @@ bool Writer::quoted(std::string_view text) {
       continue;
     }
     if (c >= 0x80) {
-      const size_t n = utf8SequenceLength(p, end);
+      const size_t n = detail::utf8SequenceLength(p, end);
       if (n == 0) return false;
       p += n;
       continue;
@@ -307,73 +310,6 @@ bool Writer::quoted(std::string_view text) {
 }
 
 // ---- Whole texts ----------------------------------------------------------------
-
-namespace {
-
-Value fromNlohmann(const nlohmann::ordered_json& tree) {
-  switch (tree.type()) {
-    case nlohmann::ordered_json::value_t::object: {
-      Value::Object members;
-      for (const auto& [key, value] : tree.items()) members.emplace_back(key, fromNlohmann(value));
-      return Value(std::move(members));
-    }
-    case nlohmann::ordered_json::value_t::array: {
-      Value::Array elements;
-      for (const auto& element : tree) elements.push_back(fromNlohmann(element));
-      return Value(std::move(elements));
-    }
-    case nlohmann::ordered_json::value_t::boolean:
-      return tree.get<bool>();
-    case nlohmann::ordered_json::value_t::number_integer:
-      return tree.get<int64_t>();
-    case nlohmann::ordered_json::value_t::number_unsigned: {
-      const uint64_t v = tree.get<uint64_t>();
-      if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        return static_cast<int64_t>(v);
-      }
-      return v;
-    }
-    case nlohmann::ordered_json::value_t::number_float:
-      return tree.get<double>();
-    case nlohmann::ordered_json::value_t::string:
-      return tree.get<std::string>();
-    default:
-      return Value();
-  }
-}
-
-}  // namespace
-
-Outcome<Value> parse(std::string_view bytes) {
-  if (const auto at = tooDeepAt(bytes)) {
-    return Error{"", "nesting deeper than " + std::to_string(maxDepth) + " levels at byte " +
-                         std::to_string(*at)};
-  }
-  try {
-    return fromNlohmann(nlohmann::ordered_json::parse(bytes.begin(), bytes.end()));
-  } catch (const nlohmann::json::parse_error& e) {
-    // Name the more useful cause: bad bytes anywhere, else the syntax.
-    if (const auto bad = firstInvalidUtf8(bytes)) {
-      return Error{"", "invalid UTF-8 at byte " + std::to_string(*bad)};
-    }
-    const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    return Error{"", "malformed JSON at byte " + std::to_string(at)};
-  } catch (const nlohmann::json::exception&) {
-    // Numbers beyond the double range.
-    return Error{"", "number out of range"};
-  }
-}
-
-namespace detail {
-
-std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)> use) {
-  Outcome<Value> value = parse(bytes);
-  if (!value.ok()) return value.error();
-  use(View(*value));
-  return std::nullopt;
-}
-
-}  // namespace detail
 
 Outcome<std::string> write(const Value& tree, const EncodeOptions& options) {
   std::string out = detail::outputBuffer();
@@ -576,13 +512,13 @@ Outcome<std::pair<double, double>> decodePair(View value, const DecodeOptions& o
 
 }  // namespace
 
-Outcome<Point> Codec<Point>::decode(View value, const DecodeOptions& options) {
+Outcome<Point> Codec<Point>::decodeOther(View value, const DecodeOptions& options) {
   Outcome<std::pair<double, double>> pair = decodePair(value, options);
   if (!pair.ok()) return pair.error();
   return Point{pair->first, pair->second};
 }
 
-Outcome<Size> Codec<Size>::decode(View value, const DecodeOptions& options) {
+Outcome<Size> Codec<Size>::decodeOther(View value, const DecodeOptions& options) {
   Outcome<std::pair<double, double>> pair = decodePair(value, options);
   if (!pair.ok()) return pair.error();
   return Size{pair->first, pair->second};

@@ -247,10 +247,20 @@ Outcome<T> decodeView(View value, const DecodeOptions& options) {
   }
 }
 
+// Length of the well-formed UTF-8 sequence at `p` (no overlongs, no encoded
+// surrogates, nothing above U+10FFFF), or 0 when it is ill-formed.
+size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end);
+// Offset of the first ill-formed UTF-8 byte; absent when `text` is valid.
+[[nodiscard]] std::optional<size_t> firstInvalidUtf8(std::string_view text);
+// Offset of the first bracket that opens a level deeper than maxDepth, by a
+// flat scan that follows strings and escapes; absent when there is none.
+[[nodiscard]] std::optional<size_t> tooDeepAt(std::string_view text);
+
 // Reads `bytes` and hands a view of the document to `use`, which must not
 // keep it past the call; returns the reading error instead when the text is
 // refused (parse()'s rules and messages).
-std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)> use);
+[[nodiscard]] std::optional<Error> readDocument(std::string_view bytes,
+                                                FunctionRef<void(View)> use);
 
 }  // namespace detail
 
@@ -300,8 +310,8 @@ Outcome<std::string> encode(const T& value, const EncodeOptions& options) {
 template <class T>
 Outcome<T> decode(std::string_view bytes, const DecodeOptions& options) {
   std::optional<Outcome<T>> out;
-  const std::optional<Error> refused =
-      detail::readDocument(bytes, [&](View root) { out.emplace(detail::decodeView<T>(root, options)); });
+  const std::optional<Error> refused = detail::readDocument(
+      bytes, [&](View root) { out.emplace(detail::decodeView<T>(root, options)); });
   if (refused) return *refused;
   return std::move(*out);
 }
@@ -383,7 +393,8 @@ class ObjectReader {
 
  private:
   template <class Record>
-  friend Outcome<Record> decodeRecord(View value, const DecodeOptions& options);
+  friend std::optional<Error> decodeRecordInto(View value, const DecodeOptions& options,
+                                               Record& record);
 
   // A reader whose members were looked up ahead, one per read in the order
   // of the record's field list.
@@ -392,7 +403,7 @@ class ObjectReader {
     located_ = located;
   }
 
-  std::optional<View> next(std::string_view key) {
+  [[nodiscard]] std::optional<View> next(std::string_view key) {
     if (located_ != nullptr) return located_[next_++];
     return find(key);
   }
@@ -482,9 +493,7 @@ class SmallList {
     ++count_;
   }
   size_t size() const { return count_; }
-  const Entry& operator[](size_t i) const {
-    return i < kInline ? inline_[i] : spill_[i - kInline];
-  }
+  const Entry& operator[](size_t i) const { return i < kInline ? inline_[i] : spill_[i - kInline]; }
 
  private:
   static constexpr size_t kInline = 32;
@@ -661,13 +670,15 @@ class FieldRefs {
 
 }  // namespace detail
 
-// Reads a record through Codec<Record>::fields: each key looked up once in
-// a single pass over the object, then the fields read in list order, so the
-// first failing key is the first in the list.
+// Reads a record through Codec<Record>::fields into `record`, a fresh one:
+// each key looked up once in a single pass over the object, then the fields
+// read in list order, so the first failing key is the first in the list.
+// Returns the error when reading fails (`record` is then partly read).
 template <class Record>
-Outcome<Record> decodeRecord(View value, const DecodeOptions& options) {
+[[nodiscard]] std::optional<Error> decodeRecordInto(View value, const DecodeOptions& options,
+                                                    Record& record) {
+  if (!value.isObject()) return ObjectReader(value, options).error();
   const std::vector<std::string_view>& keys = detail::recordKeys<Record>();
-  if (!value.isObject()) return ObjectReader(value, options).finish(Record{});
   constexpr size_t kInline = 32;
   std::array<std::optional<View>, kInline> inlineSlots;
   std::vector<std::optional<View>> heapSlots;
@@ -678,9 +689,17 @@ Outcome<Record> decodeRecord(View value, const DecodeOptions& options) {
   }
   detail::locateMembers(value, keys, located);
   ObjectReader in(value, options, located);
-  Record record{};
   Codec<Record>::fields(in, record);
-  return in.finish(std::move(record));
+  if (!in.ok()) return in.error();
+  return std::nullopt;
+}
+
+// The same, as a new record or the error.
+template <class Record>
+Outcome<Record> decodeRecord(View value, const DecodeOptions& options) {
+  Record record{};
+  if (std::optional<Error> error = decodeRecordInto(value, options, record)) return *error;
+  return record;
 }
 
 // True when every field that Codec<Record>::fields names is equal in `a` and
@@ -781,7 +800,7 @@ struct Codec<double> {
   static Value encode(double value, const EncodeOptions&) { return value; }
   static bool write(Writer& writer, double value) { return writer.number(value); }
   static Outcome<double> decode(View value, const DecodeOptions& options) {
-    if (value.kind() == Value::Kind::floating) return *value.asDouble();
+    if (const std::optional<double> number = value.asDouble()) return *number;
     return detail::decodeDouble(value, options);
   }
 };
@@ -803,12 +822,32 @@ struct Codec<Value> {
   static Outcome<Value> decode(View value, const DecodeOptions&) { return value.toValue(); }
 };
 
+namespace detail {
+// The first two elements of an array when both are numbers; absent
+// otherwise (the codecs then work out the error). Inline: documents hold
+// points by the thousand.
+[[nodiscard]] inline std::optional<std::pair<double, double>> numberPair(View value) {
+  View::Elements elements = value.elements();
+  auto it = elements.begin();
+  if (!(it != elements.end())) return std::nullopt;
+  const std::optional<double> a = (*it).asDouble();
+  if (!a || !(++it != elements.end())) return std::nullopt;
+  const std::optional<double> b = (*it).asDouble();
+  if (!b) return std::nullopt;
+  return std::make_pair(*a, *b);
+}
+}  // namespace detail
+
 // [x, y]; further elements are ignored, fewer fail.
 template <>
 struct Codec<Point> {
   static Value encode(const Point& p, const EncodeOptions&) { return Value::array({p.x, p.y}); }
   static bool write(Writer& writer, const Point& p) { return detail::writePair(writer, p.x, p.y); }
-  static Outcome<Point> decode(View value, const DecodeOptions& options);
+  static Outcome<Point> decode(View value, const DecodeOptions& options) {
+    if (const auto pair = detail::numberPair(value)) return Point{pair->first, pair->second};
+    return decodeOther(value, options);
+  }
+  static Outcome<Point> decodeOther(View value, const DecodeOptions& options);
 };
 
 // [width, height].
@@ -820,7 +859,11 @@ struct Codec<Size> {
   static bool write(Writer& writer, const Size& s) {
     return detail::writePair(writer, s.width, s.height);
   }
-  static Outcome<Size> decode(View value, const DecodeOptions& options);
+  static Outcome<Size> decode(View value, const DecodeOptions& options) {
+    if (const auto pair = detail::numberPair(value)) return Size{pair->first, pair->second};
+    return decodeOther(value, options);
+  }
+  static Outcome<Size> decodeOther(View value, const DecodeOptions& options);
 };
 
 // [[x, y], [width, height]], the stored origin and size (not standardised).

@@ -38,7 +38,7 @@ std::string_view enumName(E value, const EnumCase<E> (&cases)[N]) {
 
 // The case named exactly by `text`; absent for any other text.
 template <class E, size_t N>
-std::optional<E> enumValue(std::string_view text, const EnumCase<E> (&cases)[N]) {
+[[nodiscard]] std::optional<E> enumValue(std::string_view text, const EnumCase<E> (&cases)[N]) {
   for (const EnumCase<E>& c : cases) {
     if (c.name == text) return c.value;
   }
@@ -49,12 +49,14 @@ std::optional<E> enumValue(std::string_view text, const EnumCase<E> (&cases)[N])
 // string, found number", other text with "unknown value \"text\""; given a
 // `description` ("an item kind") both say "expected an item kind, found ...".
 template <class E, size_t N>
-Outcome<E> decodeEnum(View value, const EnumCase<E> (&cases)[N], const char* description = nullptr) {
+Outcome<E> decodeEnum(View value, const EnumCase<E> (&cases)[N],
+                      const char* description = nullptr) {
   const std::optional<std::string_view> text = value.asString();
   if (!text) return detail::typeMismatch(description ? description : "a string", value);
   if (std::optional<E> e = enumValue(*text, cases)) return *e;
   if (description) {
-    return Error{"", std::string("expected ") + description + ", found \"" + std::string(*text) + "\""};
+    return Error{"",
+                 std::string("expected ") + description + ", found \"" + std::string(*text) + "\""};
   }
   return Error{"", "unknown value \"" + std::string(*text) + "\""};
 }

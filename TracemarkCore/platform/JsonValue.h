@@ -13,12 +13,15 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace tracemark::Json {
+
+namespace detail {
+struct ValueBuilder;
+}  // namespace detail
 
 class Value {
  public:
@@ -66,9 +69,7 @@ class Value {
   Value(Object members);
 
   static Value array(std::initializer_list<Value> elements = {}) { return Value(Array(elements)); }
-  static Value object(std::initializer_list<Member> members = {}) {
-    return Value(Object(members));
-  }
+  static Value object(std::initializer_list<Member> members = {}) { return Value(Object(members)); }
 
   Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
   bool isNull() const noexcept { return kind() == Kind::null; }
@@ -114,7 +115,8 @@ class Value {
 
   // Sets `key` to `value`, in place when the key is present, else appended
   // last; returns the stored value. A value that is not an object becomes an
-  // empty object first.
+  // empty object first. Linear in the members: a large object is better
+  // built as a Value::Object and constructed from it.
   Value& set(std::string_view key, Value value);
   // Removes `key`; false when it was not there (or this is not an object).
   bool erase(std::string_view key);
@@ -129,9 +131,10 @@ class Value {
   friend bool operator==(const Value& a, const Value& b) noexcept;
 
  private:
+  friend struct detail::ValueBuilder;
+
   // Alternatives in the order of Kind.
-  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object>
-      data_;
+  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> data_;
 };
 
 namespace detail {
@@ -141,14 +144,32 @@ namespace detail {
 // otherwise; linear on average, so hostile input cannot make it quadratic.
 template <class Members>
 void foldRepeatedKeys(Members& members) {
-  // Up to this size a plain scan beats hashing.
+  const size_t n = members.size();
+  if (n < 2) return;
+  const auto keyAt = [&members](size_t i) { return std::string_view(members[i].first); };
+  // Up to this size a plain scan beats hashing; a one-word signature of
+  // each key (length and end bytes) usually shows at once that no key is
+  // there twice.
   constexpr size_t kScanLimit = 16;
-  if (members.size() < 2) return;
+  if (n <= kScanLimit) {
+    uint64_t seen = 0;
+    bool clash = false;
+    for (size_t i = 0; i < n && !clash; ++i) {
+      const std::string_view key = keyAt(i);
+      const size_t sign = key.empty() ? 0
+                                      : key.size() * 7 + static_cast<unsigned char>(key.front()) +
+                                            static_cast<unsigned char>(key.back()) * 3;
+      const uint64_t bit = uint64_t{1} << (sign & 63);
+      clash = (seen & bit) != 0;
+      seen |= bit;
+    }
+    if (!clash) return;
+  }
   size_t kept = 0;
-  if (members.size() <= kScanLimit) {
-    for (size_t i = 0; i < members.size(); ++i) {
+  if (n <= kScanLimit) {
+    for (size_t i = 0; i < n; ++i) {
       size_t j = 0;
-      while (j < kept && members[j].first != members[i].first) ++j;
+      while (j < kept && keyAt(j) != keyAt(i)) ++j;
       if (j < kept) {
         members[j].second = std::move(members[i].second);
       } else {
@@ -157,19 +178,27 @@ void foldRepeatedKeys(Members& members) {
       }
     }
   } else {
-    // The positions of the members kept so far, hashed by their keys; kept
-    // members never move again.
-    const auto keyAt = [&members](size_t i) { return std::string_view(members[i].first); };
-    const auto hash = [&](size_t i) { return std::hash<std::string_view>{}(keyAt(i)); };
-    const auto same = [&](size_t a, size_t b) { return keyAt(a) == keyAt(b); };
-    std::unordered_set<size_t, decltype(hash), decltype(same)> places(members.size(), hash, same);
-    for (size_t i = 0; i < members.size(); ++i) {
+    // Open addressing over the positions of the members kept so far, which
+    // never move again; the table is at most half full.
+    size_t capacity = 1;
+    while (capacity < 2 * n) capacity <<= 1;
+    constexpr uint32_t kEmpty = ~uint32_t{0};
+    std::vector<uint32_t> slots(capacity, kEmpty);
+    std::vector<size_t> hashes(n);
+    for (size_t i = 0; i < n; ++i) {
       if (kept != i) members[kept] = std::move(members[i]);
-      const auto [place, inserted] = places.insert(kept);
-      if (inserted) {
+      const size_t hash = std::hash<std::string_view>{}(keyAt(kept));
+      size_t slot = hash & (capacity - 1);
+      while (slots[slot] != kEmpty &&
+             (hashes[slots[slot]] != hash || keyAt(slots[slot]) != keyAt(kept))) {
+        slot = (slot + 1) & (capacity - 1);
+      }
+      if (slots[slot] == kEmpty) {
+        slots[slot] = static_cast<uint32_t>(kept);
+        hashes[kept] = hash;
         ++kept;
       } else {
-        members[*place].second = std::move(members[kept].second);
+        members[slots[slot]].second = std::move(members[kept].second);
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "TracemarkCore/platform/Numbers.h"
 
@@ -81,38 +82,83 @@ std::optional<View> View::find(std::string_view key) const noexcept {
   return found;
 }
 
+// Builds values from a parsed document's tape, each element and member
+// constructed where it ends up, with its kind from the start.
+struct detail::ValueBuilder {
+  // Appends the value at tape word `at` to `out` (an array, or an object
+  // with the member's key given).
+  static void append(const Tape* tape, size_t at, std::vector<Value>& out) {
+    emplace(tape, at, [&](auto&&... args) -> Value& {
+      return out.emplace_back(std::forward<decltype(args)>(args)...);
+    });
+  }
+  static void append(const Tape* tape, size_t at, Value::Object& out, std::string_view key) {
+    emplace(tape, at, [&](auto&&... args) -> Value& {
+      return out
+          .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                        std::forward_as_tuple(std::forward<decltype(args)>(args)...))
+          .second;
+    });
+  }
+
+  // Constructs the value at `at` through `make(arguments of a Value
+  // constructor)`, then fills a container in place.
+  template <class Make>
+  static void emplace(const Tape* tape, size_t at, Make make) {
+    const View view(tape, at);
+    switch (view.tapeType()) {
+      case 't':
+        make(true);
+        return;
+      case 'f':
+        make(false);
+        return;
+      case 'l':
+        make(view.nextWord<int64_t>());
+        return;
+      case 'u':
+        make(view.nextWord<uint64_t>());
+        return;
+      case 'd':
+        make(view.nextWord<double>());
+        return;
+      case '"':
+        make(view.tapeString());
+        return;
+      case '[': {
+        Value::Array& elements = std::get<Value::Array>(make(Value::Array()).data_);
+        elements.reserve(view.size());
+        const size_t end = view.after() - 1;
+        for (size_t i = at + 1; i < end; i = View(tape, i).after()) append(tape, i, elements);
+        return;
+      }
+      case '{': {
+        Value::Object& members = std::get<Value::Object>(make(Value::Object()).data_);
+        members.reserve(view.size());
+        const size_t end = view.after() - 1;
+        for (size_t i = at + 1; i < end; i = View(tape, i + 1).after()) {
+          append(tape, i + 1, members, View(tape, i).tapeString());
+        }
+        foldRepeatedKeys(members);
+        return;
+      }
+      default:
+        make(nullptr);
+        return;
+    }
+  }
+
+  static Value build(const Tape* tape, size_t at) {
+    std::vector<Value> one;
+    one.reserve(1);
+    append(tape, at, one);
+    return std::move(one.front());
+  }
+};
+
 Value View::toValue() const {
   if (value_ != nullptr) return *value_;
-  switch (tapeType()) {
-    case 't':
-      return Value(true);
-    case 'f':
-      return Value(false);
-    case 'l':
-      return Value(nextWord<int64_t>());
-    case 'u':
-      return Value(nextWord<uint64_t>());
-    case 'd':
-      return Value(nextWord<double>());
-    case '"':
-      return Value(tapeString());
-    case '[': {
-      Value::Array elements;
-      elements.reserve(size());
-      for (View element : this->elements()) elements.push_back(element.toValue());
-      return Value(std::move(elements));
-    }
-    case '{': {
-      Value::Object members;
-      members.reserve(size());
-      for (const auto& [key, member] : this->members()) {
-        members.emplace_back(std::string(key), member.toValue());
-      }
-      return Value(std::move(members));
-    }
-    default:
-      return Value();
-  }
+  return detail::ValueBuilder::build(tape_, at_);
 }
 
 const char* typeName(View value) noexcept {

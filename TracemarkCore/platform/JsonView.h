@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "TracemarkCore/platform/JsonValue.h"
@@ -61,13 +62,15 @@ class View {
   // twice from text counts twice); 0 for every other kind.
   size_t size() const noexcept;
 
+  template <bool kMembers>
+  class Range;
+  using Elements = Range<false>;
+  using Members = Range<true>;
   // The elements of an array in order; nothing for every other kind.
-  class Elements;
   Elements elements() const noexcept;
   // The members of an object as stored, keys with their values. A view of
   // text just read has every member the text holds, a repeated key each
   // time; use find() or the object codecs for one value per key.
-  class Members;
   Members members() const noexcept;
 
   // The value under `key`, the last one when the key is repeated; absent
@@ -79,8 +82,9 @@ class View {
   Value toValue() const;
 
  private:
-  friend class Elements;
-  friend class Members;
+  template <bool kMembers>
+  friend class Range;
+  friend struct detail::ValueBuilder;
 
   uint64_t word() const noexcept { return tape_->words[at_]; }
   char tapeType() const noexcept { return static_cast<char>(word() >> 56); }
@@ -119,63 +123,38 @@ class View {
 // The JSON type name of a viewed value, as typeName(Value).
 const char* typeName(View value) noexcept;
 
-class View::Elements {
+// The elements or members of a container, from a Value or from the tape.
+template <bool kMembers>
+class View::Range {
  public:
   class iterator {
    public:
-    View operator*() const noexcept {
-      return tape_ != nullptr ? View(tape_, at_) : View(*element_);
+    auto operator*() const noexcept {
+      if constexpr (kMembers) {
+        return tape_ != nullptr
+                   ? std::pair<std::string_view, View>(View(tape_, at_).tapeString(),
+                                                       View(tape_, at_ + 1))
+                   : std::pair<std::string_view, View>(entry_->first, View(entry_->second));
+      } else {
+        return tape_ != nullptr ? View(tape_, at_) : View(*entry_);
+      }
     }
     iterator& operator++() noexcept {
       if (tape_ != nullptr) {
-        at_ = View(tape_, at_).after();
+        // A member is its key's word, then its value.
+        at_ = View(tape_, kMembers ? at_ + 1 : at_).after();
       } else {
-        ++element_;
+        ++entry_;
       }
       return *this;
     }
     bool operator!=(const iterator& other) const noexcept {
-      return at_ != other.at_ || element_ != other.element_;
+      return at_ != other.at_ || entry_ != other.entry_;
     }
 
    private:
     friend class View;
-    const Value* element_ = nullptr;
-    const detail::Tape* tape_ = nullptr;
-    size_t at_ = 0;
-  };
-
-  iterator begin() const noexcept { return begin_; }
-  iterator end() const noexcept { return end_; }
-
- private:
-  friend class View;
-  iterator begin_, end_;
-};
-
-class View::Members {
- public:
-  class iterator {
-   public:
-    std::pair<std::string_view, View> operator*() const noexcept {
-      if (tape_ != nullptr) return {View(tape_, at_).tapeString(), View(tape_, at_ + 1)};
-      return {member_->first, View(member_->second)};
-    }
-    iterator& operator++() noexcept {
-      if (tape_ != nullptr) {
-        at_ = View(tape_, at_ + 1).after();
-      } else {
-        ++member_;
-      }
-      return *this;
-    }
-    bool operator!=(const iterator& other) const noexcept {
-      return at_ != other.at_ || member_ != other.member_;
-    }
-
-   private:
-    friend class View;
-    const Value::Member* member_ = nullptr;
+    const std::conditional_t<kMembers, Value::Member, Value>* entry_ = nullptr;
     const detail::Tape* tape_ = nullptr;
     size_t at_ = 0;
   };
@@ -213,7 +192,7 @@ inline View::Kind View::kind() const noexcept {
   }
 }
 
-inline std::optional<bool> View::asBool() const noexcept {
+[[nodiscard]] inline std::optional<bool> View::asBool() const noexcept {
   if (value_ != nullptr) return value_->asBool();
   switch (tapeType()) {
     case 't':
@@ -225,7 +204,7 @@ inline std::optional<bool> View::asBool() const noexcept {
   }
 }
 
-inline std::optional<std::string_view> View::asString() const noexcept {
+[[nodiscard]] inline std::optional<std::string_view> View::asString() const noexcept {
   if (value_ != nullptr) {
     if (const std::string* s = value_->asString()) return std::string_view(*s);
     return std::nullopt;
@@ -234,7 +213,7 @@ inline std::optional<std::string_view> View::asString() const noexcept {
   return tapeString();
 }
 
-inline std::optional<double> View::asDouble() const noexcept {
+[[nodiscard]] inline std::optional<double> View::asDouble() const noexcept {
   if (value_ != nullptr) return value_->asDouble();
   switch (tapeType()) {
     case 'l':
@@ -252,8 +231,8 @@ inline View::Elements View::elements() const noexcept {
   Elements range;
   if (value_ != nullptr) {
     if (const Value::Array* elements = value_->asArray()) {
-      range.begin_.element_ = elements->data();
-      range.end_.element_ = elements->data() + elements->size();
+      range.begin_.entry_ = elements->data();
+      range.end_.entry_ = elements->data() + elements->size();
     }
   } else if (tapeType() == '[') {
     range.begin_.tape_ = range.end_.tape_ = tape_;
@@ -267,8 +246,8 @@ inline View::Members View::members() const noexcept {
   Members range;
   if (value_ != nullptr) {
     if (const Value::Object* members = value_->asObject()) {
-      range.begin_.member_ = members->data();
-      range.end_.member_ = members->data() + members->size();
+      range.begin_.entry_ = members->data();
+      range.end_.entry_ = members->data() + members->size();
     }
   } else if (tapeType() == '{') {
     range.begin_.tape_ = range.end_.tape_ = tape_;

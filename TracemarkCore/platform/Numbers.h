@@ -17,14 +17,14 @@ inline double roundHalfAway(double v) { return std::round(v); }
 
 // `v` as int64 when it is finite, whole-valued after truncation toward zero,
 // and inside [-2^63, 2^63); absent otherwise (NaN, infinities, out of range).
-std::optional<int64_t> toInt64(double v);
+[[nodiscard]] std::optional<int64_t> toInt64(double v);
 
 // roundHalfAway(v) as int64; absent when NaN, infinite or out of range.
-std::optional<int64_t> roundToInt64(double v);
+[[nodiscard]] std::optional<int64_t> roundToInt64(double v);
 
 // `v` as an exact int64: absent unless `v` is finite, has no fractional part
 // and lies in range (1.5 and 2^63 are refused).
-std::optional<int64_t> exactInt64(double v);
+[[nodiscard]] std::optional<int64_t> exactInt64(double v);
 
 // `v` truncated toward zero and clamped into [lo, hi]; NaN gives `lo`.
 int64_t clampToInt64(double v, int64_t lo, int64_t hi);
@@ -45,13 +45,13 @@ size_t strideCount(double start, double end, double step, size_t limit = 1 << 20
 
 // A decimal integer: optional '+' or '-', then one or more ASCII digits and
 // nothing else. Absent on any other character, on empty text, or on overflow.
-std::optional<int64_t> parseInteger(std::string_view text);
+[[nodiscard]] std::optional<int64_t> parseInteger(std::string_view text);
 
 // Decimal floating-point text read as the C library's strtod does in the C
 // locale ("1.5", "-2e3", "inf", "nan", "0x1p4"), but only when the whole text
 // is consumed and it does not begin with white space. Overflow reads as
 // +-infinity, as strtod gives it. Absent for empty or partly read text.
-std::optional<double> parseCDouble(std::string_view text);
+[[nodiscard]] std::optional<double> parseCDouble(std::string_view text);
 
 // parseCDouble, but absent also when strtod reports the value out of the
 // double range: overflow, and underflow to zero or a subnormal ("1e-400").

@@ -44,7 +44,7 @@ class [[nodiscard]] Outcome {
   const Error& error() const { return std::get<1>(state_); }
 
   // The value, or absent on failure.
-  std::optional<T> optional() const& {
+  [[nodiscard]] std::optional<T> optional() const& {
     return ok() ? std::optional<T>(value()) : std::nullopt;
   }
 

@@ -42,7 +42,7 @@ std::string tail(std::string_view text, int64_t budget);
 std::u32string scalars(std::string_view text);
 
 // The first scalar, or absent for empty text.
-std::optional<char32_t> firstScalar(std::string_view text);
+[[nodiscard]] std::optional<char32_t> firstScalar(std::string_view text);
 
 // Appends `c` as UTF-8 (a surrogate or out-of-range value appends U+FFFD).
 void appendScalar(std::string& out, char32_t c);
@@ -279,11 +279,13 @@ class Regex {
   };
 
   // Compiles `pattern` (ICU syntax); absent when the pattern does not compile.
-  static std::optional<Regex> make(std::string_view pattern, Options options);
-  static std::optional<Regex> make(std::string_view pattern) { return make(pattern, Options{}); }
+  [[nodiscard]] static std::optional<Regex> make(std::string_view pattern, Options options);
+  [[nodiscard]] static std::optional<Regex> make(std::string_view pattern) {
+    return make(pattern, Options{});
+  }
 
   // The first match in `subject`, searching from UTF-16 offset `from`.
-  std::optional<Match> firstMatch(std::string_view subject, size_t from = 0) const;
+  [[nodiscard]] std::optional<Match> firstMatch(std::string_view subject, size_t from = 0) const;
 
   // Every non-overlapping match, in order.
   std::vector<Match> allMatches(std::string_view subject) const;

@@ -32,7 +32,8 @@ namespace DateFormat {
 // in the "en_US_POSIX" locale, on the Gregorian calendar, as the wall clock of
 // `zone` shows it. Absent when the date is not finite or lies beyond ICU's
 // calendar range, when the zone is unknown, or when the pattern is malformed.
-std::optional<std::string> posixText(Date date, std::string_view pattern, const TimeZone& zone);
+[[nodiscard]] std::optional<std::string> posixText(Date date, std::string_view pattern,
+                                                   const TimeZone& zone);
 
 // The instant that `text` names in the ICU date pattern `pattern`, read in the
 // "en_US_POSIX" locale on the Gregorian calendar, strictly (no out-of-range

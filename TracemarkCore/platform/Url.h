@@ -58,7 +58,7 @@ struct Url {
   // backslash, ...). A path whose decoded bytes are not well-formed UTF-8
   // reads as empty, since no path text can stand for it; so does a host
   // (absent then). An IPv6 host comes without its brackets.
-  static std::optional<Url> parse(std::string_view text);
+  [[nodiscard]] static std::optional<Url> parse(std::string_view text);
 
   // `text` with its query replaced by `items` ("name=value" joined by "&", in
   // order; no query at all when `items` is empty) and every other part as it

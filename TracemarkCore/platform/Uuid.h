@@ -20,7 +20,7 @@ struct Uuid {
 
   // Parses "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in either letter case; absent
   // for any other length, layout or character.
-  static std::optional<Uuid> parse(std::string_view text);
+  [[nodiscard]] static std::optional<Uuid> parse(std::string_view text);
 
   // A fresh random (version 4, variant 1) UUID from the secure random source.
   static Uuid random();

@@ -1,17 +1,21 @@
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "TracemarkCore/document/Markup.h"
 #include "bench/BenchDocuments.h"
+#include "bench/BenchMemory.h"
 #include "tests/platform/JsonOracle.h"
 
 namespace tracemark {
 namespace {
 
-// One document of 5,000 items over 50 shots, its JSON bytes and their parsed
-// tree; the two baselines run the bare JSON library over the same bytes.
+// One document of 5,000 items over 50 shots, its JSON bytes and their tree
+// as the old reader parsed it; the baselines run bare JSON libraries over the
+// same bytes.
 struct Fixture {
   Markup markup = BenchDocuments::document(5000, 50);
   std::string bytes;
@@ -30,8 +34,25 @@ const Fixture& fixture() {
   return f;
 }
 
+// The heap at its highest during one run, above where it began, in MB.
+void reportPeak(benchmark::State& state, const char* name, BenchMemory::Use use) {
+  state.counters[name] = static_cast<double>(use.peak) / 1e6;
+}
+
 void BM_MarkupDecode(benchmark::State& state) {
   const Fixture& f = fixture();
+  {
+    Outcome<Markup> warm = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
+    benchmark::DoNotOptimize(warm);
+  }
+  // The reader keeps its parser's buffers between documents: the first run
+  // on a thread (cold_peak_MB) allocates them, later runs reuse them.
+  const auto decodeOnce = [&] {
+    Outcome<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
+    benchmark::DoNotOptimize(markup);
+  };
+  reportPeak(state, "peak_MB", BenchMemory::measure(decodeOnce));
+  std::thread([&] { reportPeak(state, "cold_peak_MB", BenchMemory::measure(decodeOnce)); }).join();
   for (auto _ : state) {
     Outcome<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
     benchmark::DoNotOptimize(markup);
@@ -40,8 +61,30 @@ void BM_MarkupDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkupDecode)->Unit(benchmark::kMillisecond);
 
+// Baseline: simdjson's DOM parse alone of the same bytes, into a parser kept
+// across iterations, copied into its padded buffer as the library's reader
+// has it copy them.
+void BM_SimdjsonParseBaseline(benchmark::State& state) {
+  const Fixture& f = fixture();
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto root = parser.parse(f.bytes.data(), f.bytes.size(), true);
+    if (root.error()) std::abort();
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_SimdjsonParseBaseline)->Unit(benchmark::kMillisecond);
+
+// Baseline: the old reader's parser (nlohmann) alone. The old document
+// reader held this tree while it built the document, so its peak was at
+// least this one's plus the document's kept bytes.
 void BM_JsonParseBaseline(benchmark::State& state) {
   const Fixture& f = fixture();
+  reportPeak(state, "peak_MB", BenchMemory::measure([&] {
+                 JsonOracle::Tree tree = JsonOracle::Tree::parse(f.bytes);
+                 benchmark::DoNotOptimize(tree);
+               }));
   for (auto _ : state) {
     JsonOracle::Tree tree = JsonOracle::Tree::parse(f.bytes);
     benchmark::DoNotOptimize(tree);

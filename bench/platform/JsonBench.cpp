@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "TracemarkCore/platform/Json.h"
@@ -72,6 +74,64 @@ void BM_JsonTreeDumpNlohmann(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tree.dump());
 }
 BENCHMARK(BM_JsonTreeDumpNlohmann);
+
+// A document of the shape the shared state file holds, about 1 MB: records
+// with an "id", nested objects, lists of texts, integers and doubles, in
+// arrays and in objects keyed by id.
+const std::string& stateDocument() {
+  static const std::string text = [] {
+    Json::Value sessions = Json::Value::array();
+    Json::Value shots = Json::Value::object();
+    for (int i = 0; i < 2400; ++i) {
+      const std::string id = "8C1F3E2A-5B6D-4E7F-9A0B-" + std::to_string(100000000000 + i);
+      Json::Value session = Json::Value::object(
+          {{"id", id},
+           {"pid", 40000 + i},
+           {"coder", i % 2 ? "Claude Code" : "Codex CLI"},
+           {"folder", "/Users/someone/Projects/app-" + std::to_string(i % 40) + "/src"},
+           {"started", 788918400.25 + i * 61.5},
+           {"channel", i % 3 == 0},
+           {"tags", Json::Value::array({"swift", "ui", "caf\xC3\xA9 " + std::to_string(i % 9)})},
+           {"repo", Json::Value::object({{"path", "/Users/someone/Projects/app"},
+                                         {"branch", "feature/" + std::to_string(i)},
+                                         {"ahead", i % 5},
+                                         {"score", 0.125 * i}})}});
+      sessions.push(session);
+      shots.set(id, Json::Value::object({{"taken", 788918400.5 + i},
+                                         {"size", Json::Value::array({1440, 900})},
+                                         {"scale", 2.0},
+                                         {"marks", Json::Value::array({"arrow", "box", "note"})}}));
+    }
+    const Json::Value doc =
+        Json::Value::object({{"version", 3}, {"sessions", sessions}, {"shots", shots}});
+    return *Json::write(doc, {});
+  }();
+  return text;
+}
+
+void BM_JsonTreeRead(benchmark::State& state) {
+  const std::string& text = stateDocument();
+  for (auto _ : state) {
+    Outcome<Json::Value> value = Json::parse(text);
+    if (!value.ok()) std::abort();
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonTreeRead)->Unit(benchmark::kMillisecond);
+
+// Baseline: simdjson's DOM parse alone of the same bytes, parser kept.
+void BM_SimdjsonTreeBaseline(benchmark::State& state) {
+  const std::string& text = stateDocument();
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto root = parser.parse(text.data(), text.size(), true);
+    if (root.error()) std::abort();
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonTreeBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tracemark

@@ -22,77 +22,18 @@ namespace tracemark::JsonOracle {
 
 using Tree = nlohmann::ordered_json;
 
-namespace detail {
-
-inline std::optional<size_t> firstInvalidUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char lead = p[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (n - i < length || p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (size_t k = 2; k < length; ++k) {
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
-    }
-    i += length;
-  }
-  return std::nullopt;
-}
-
-inline std::optional<size_t> tooDeepAt(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > Json::maxDepth) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace detail
-
 // The old reader's answer for `bytes`: the tree, or the error it gave.
 inline Outcome<Tree> parse(std::string_view bytes) {
-  if (const auto at = detail::tooDeepAt(bytes)) {
-    return Error{"", "nesting deeper than " + std::to_string(Json::maxDepth) +
-                         " levels at byte " + std::to_string(*at)};
+  // The depth scan and the UTF-8 check are the library's still: the same code
+  // the old reader ran before nlohmann's parser and after its refusals.
+  if (const auto at = Json::detail::tooDeepAt(bytes)) {
+    return Error{"", "nesting deeper than " + std::to_string(Json::maxDepth) + " levels at byte " +
+                         std::to_string(*at)};
   }
   try {
     return Tree::parse(bytes.begin(), bytes.end());
   } catch (const nlohmann::json::parse_error& e) {
-    if (const auto bad = detail::firstInvalidUtf8(bytes)) {
+    if (const auto bad = Json::detail::firstInvalidUtf8(bytes)) {
       return Error{"", "invalid UTF-8 at byte " + std::to_string(*bad)};
     }
     const size_t at = e.byte > 0 ? e.byte - 1 : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/platform/JsonEnum.h"
 #include "tests/platform/JsonOracle.h"
 
 namespace tracemark {
@@ -247,6 +248,110 @@ TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {
   }
 }
 
+// Whole numbers beyond the 64-bit ranges, which the fast parser refuses, read
+// as the nearest doubles as they always have; "-0" stays an integer.
+TEST(JsonParseTest, NumbersKeepTheirKindsWhateverTheirSize) {
+  struct Case {
+    const char* text;
+    Tree::Kind kind;
+    double value;
+  } cases[] = {
+      {"18446744073709551615", Tree::Kind::unsignedInteger, 18446744073709551615.0},
+      {"18446744073709551616", Tree::Kind::floating, 18446744073709551616.0},
+      {"-9223372036854775808", Tree::Kind::integer, -9223372036854775808.0},
+      // The nearest double to -2^63 - 1 is -2^63.
+      {"-9223372036854775809", Tree::Kind::floating, -9223372036854775808.0},
+      {"123456789012345678901234567890", Tree::Kind::floating, 1.2345678901234568e29},
+      {"-0", Tree::Kind::integer, 0},
+      {"1", Tree::Kind::integer, 1},
+      {"1.0", Tree::Kind::floating, 1},
+      {"1E2", Tree::Kind::floating, 100},
+      {"1e-400", Tree::Kind::floating, 0},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& text : {std::string(c.text), "[" + std::string(c.text) + "]"}) {
+      Outcome<Tree> doc = Json::parse(text);
+      ASSERT_TRUE(doc.ok()) << text;
+      const Tree& number = doc->isArray() ? *doc->at(0) : *doc;
+      EXPECT_EQ(number.kind(), c.kind) << text;
+      EXPECT_EQ(number.asDouble(), c.value) << text;
+    }
+  }
+  EXPECT_TRUE(std::signbit(*Json::parse("-0.0")->asDouble()));
+  // Typed reading takes the same way for such documents.
+  EXPECT_EQ(*Json::decode<std::vector<double>>("[18446744073709551616, -0]", {}),
+            (std::vector<double>{18446744073709551616.0, 0}));
+}
+
+// Every refusal names the byte where reading stopped: the byte that broke a
+// token (the length at the end of the text), else the last byte of the token
+// that does not belong there.
+TEST(JsonParseTest, RefusalsNameTheByteWhereReadingStopped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"empty", "", "malformed JSON at byte 0"},
+      {"only white space", "  ", "malformed JSON at byte 2"},
+      {"trailing comma: the bracket", "[1,]", "malformed JSON at byte 3"},
+      {"cut literal: its end", "tru", "malformed JSON at byte 3"},
+      {"wrong literal letter", "[trux]", "malformed JSON at byte 4"},
+      {"leading zero: the second number", "01", "malformed JSON at byte 1"},
+      {"lone minus: its end", "-", "malformed JSON at byte 1"},
+      {"exponent without digits", "1.5e", "malformed JSON at byte 4"},
+      {"missing comma: the second number", "[1 22]", "malformed JSON at byte 4"},
+      {"key not a string: the whole number", "{12:1}", "malformed JSON at byte 2"},
+      {"high surrogate then a quote", R"(["\ud800"])", "malformed JSON at byte 8"},
+      {"low surrogate first: its last digit", R"(["\udc00"])", "malformed JSON at byte 7"},
+      {"high surrogate then a non-surrogate", R"(["\ud800\u0041"])", "malformed JSON at byte 13"},
+      {"bad hex digit", R"("\u12x4")", "malformed JSON at byte 5"},
+      {"a NUL byte for a value", std::string("[\0]", 3), "malformed JSON at byte 1"},
+      {"number beyond double", "[1, 1e400]", "number out of range"},
+      {"beyond double before bad bytes", "[1e400, \"\xFF\"]", "number out of range"},
+      {"bad bytes before a number beyond double", "[\"\xFF\", 1e400]", "invalid UTF-8 at byte 2"},
+      {"bad bytes anywhere win over the syntax", "[1,] \xC3", "invalid UTF-8 at byte 5"},
+      {"half a byte order mark", "\xEF\xBB[1]", "invalid UTF-8 at byte 0"},
+      {"513 levels: the 513th bracket", std::string(513, '[') + std::string(513, ']'),
+       "nesting deeper than 512 levels at byte 512"},
+  };
+  for (const Case& c : cases) {
+    Outcome<Tree> result = Json::parse(c.text);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().path, "") << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+    // The old reader said the same.
+    const Outcome<JsonOracle::Tree> old = JsonOracle::parse(c.text);
+    ASSERT_FALSE(old.ok()) << c.name;
+    EXPECT_EQ(old.error().message, c.message) << c.name;
+  }
+  // A byte order mark before the value is skipped, as before.
+  EXPECT_EQ(*Json::parse("\xEF\xBB\xBF[1]"), Tree::array({1}));
+}
+
+// The old reader took a NUL byte where a token could start for the end of the
+// text and accepted anything after it. Text after the value is refused, a NUL
+// byte included.
+TEST(JsonParseTest, ANulByteAfterTheValueIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"a number then NUL and a letter", std::string("123\0x", 5), "malformed JSON at byte 3"},
+      {"a second document", std::string("{\"a\":1}\0{\"b\":2}", 15), "malformed JSON at byte 7"},
+      {"white space then NUL", std::string("[1] \0", 5), "malformed JSON at byte 4"},
+      {"NUL then bad bytes", std::string("1\0\xFF", 3), "invalid UTF-8 at byte 2"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(JsonOracle::parse(c.text).ok()) << c.name << ": the old reader's fault";
+    Outcome<Tree> result = Json::parse(c.text);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+    EXPECT_FALSE(Json::decode<Tree>(c.text, {}).ok()) << c.name;
+  }
+}
+
 // ---- Typed reading --------------------------------------------------------------
 
 template <class T>
@@ -427,7 +532,78 @@ struct Json::Codec<Doc> {
   }
 };
 
+namespace {}  // namespace
+
+// A record with a field list.
+struct Listed {
+  int a = 0;
+  std::optional<std::string> b;
+  std::string c = "default";
+};
+
+template <>
+struct Json::Codec<Listed> : Json::RecordCodec<Listed> {
+  template <class Io, class Record>
+  static void fields(Io& io, Record& r) {
+    io.required("a", r.a);
+    io.optional("b", r.b);
+    io.defaulted("c", r.c);
+  }
+};
+
 namespace {
+
+// Read straight from the text and from a parsed value alike: a repeated key
+// reads as its last value, for records and maps.
+TEST(JsonDecodeTest, ARepeatedKeyReadsAsItsLastValue) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool ok;
+    int a;
+    std::optional<std::string> b;
+    std::string c;
+    const char* path;
+  } cases[] = {
+      {"a bad value given again", R"({"a":"x","a":2})", true, 2, std::nullopt, "default", ""},
+      {"a good value spoilt later", R"({"a":2,"a":"x"})", false, 0, std::nullopt, "", "a"},
+      {"null given last", R"({"a":1,"b":"x","b":null,"c":"y"})", true, 1, std::nullopt, "y", ""},
+      {"members in any order", R"({"c":null,"b":"x","a":3})", true, 3, "x", "default", ""},
+      {"a required key missing", R"({"b":"x"})", false, 0, std::nullopt, "", "a"},
+  };
+  for (const Case& c : cases) {
+    const Outcome<Listed> direct = Json::decode<Listed>(c.text, {});
+    const Outcome<Listed> viaValue = Json::fromTree<Listed>(*Json::parse(c.text), {});
+    for (const Outcome<Listed>* result : {&direct, &viaValue}) {
+      ASSERT_EQ(result->ok(), c.ok) << c.name;
+      if (c.ok) {
+        EXPECT_EQ((*result)->a, c.a) << c.name;
+        EXPECT_EQ((*result)->b, c.b) << c.name;
+        EXPECT_EQ((*result)->c, c.c) << c.name;
+      } else {
+        EXPECT_EQ(result->error().path, c.path) << c.name;
+      }
+    }
+  }
+  using Counts = std::map<std::string, int>;
+  EXPECT_EQ(*Json::decode<Counts>(R"({"x":"bad","y":1,"x":2})", {}), (Counts{{"x", 2}, {"y", 1}}));
+  const Outcome<Counts> spoilt = Json::decode<Counts>(R"({"x":1,"y":1,"x":"bad"})", {});
+  ASSERT_FALSE(spoilt.ok());
+  EXPECT_EQ(spoilt.error().path, "x");
+}
+
+// One field list drives equality too: texts by canonical equivalence.
+TEST(JsonDecodeTest, FieldListsDriveEquality) {
+  const Listed composed{1, "\xC3\xA9", "x"};
+  const Listed decomposed{1, "e\xCC\x81", "x"};
+  EXPECT_TRUE(Json::fieldsEqual(composed, decomposed));
+  EXPECT_FALSE(Json::fieldsEqual(composed, Listed{1, std::nullopt, "x"}));
+  EXPECT_FALSE(Json::fieldsEqual(composed, Listed{2, "\xC3\xA9", "x"}));
+  // Every key written, the absent optional left out; read back whole.
+  EXPECT_EQ(*Json::encode(Listed{4, std::nullopt, "z"}, {}), R"({"a":4,"c":"z"})");
+  EXPECT_EQ(Json::write(Json::toTree(Listed{4, "q", "z"}, {}), {}).value(),
+            R"({"a":4,"b":"q","c":"z"})");
+}
 
 TEST(JsonDecodeTest, RecordsReportTheFirstFailingKeyPath) {
   struct Case {
