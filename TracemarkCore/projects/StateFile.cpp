@@ -185,7 +185,7 @@ const Json::Value* StateDocument::base() {
 // Atomically: a temporary copy beside the document, flushed, renamed over it,
 // then the folder flushed so that the rename survives a crash. The bytes and
 // their stamp become what was seen only when the rename happened.
-bool StateDocument::write(std::string bytes) {
+bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed) {
   const std::string folder = folderOf(path_);
   const std::string prefix = path_ + ".tmp-" + std::to_string(::getpid()) + "-";
   std::string temporary;
@@ -222,7 +222,7 @@ bool StateDocument::write(std::string bytes) {
     calls_->fsync(folderFd);
     calls_->close(folderFd);
   }
-  remember(std::move(bytes), stamp, std::nullopt);
+  remember(std::move(bytes), stamp, std::move(parsed));
   return true;
 }
 
@@ -282,14 +282,14 @@ void StateDocument::load(FunctionRef<void(std::string_view bytes)> decode) {
   }
 }
 
-StateDocument::SaveOutcome StateDocument::save(std::string ours,
-                                               FunctionRef<bool(std::string_view merged)> decode) {
+StateDocument::SaveOutcome StateDocument::save(
+    std::string ours, FunctionRef<bool(const Json::Value& merged)> decode) {
   makeFolder();
   SaveOutcome outcome;
   withLock([&] {
     const Read disk = readFile();
     if (disk.status == Read::Status::failed) return;
-    const auto writeOurs = [&] { outcome.written = write(std::move(ours)); };
+    const auto writeOurs = [&] { outcome.written = write(std::move(ours), std::nullopt); };
     if (disk.status == Read::Status::missing || (seen_ && *seen_ == disk.bytes)) {
       writeOurs();
       return;
@@ -300,23 +300,25 @@ StateDocument::SaveOutcome StateDocument::save(std::string ours,
       writeOurs();
       return;
     }
-    // With mine and theirs both present the merge always has a value.
-    const std::optional<Json::Value> merged = StateMerge::merge(base(), &*mine, &*theirs);
+    // With mine and theirs both present the merge always has a value. It is
+    // decoded from the tree, whose text reads back as the same values, and
+    // serves as the next base: the merge only ever compares a base.
+    std::optional<Json::Value> merged = StateMerge::merge(base(), &*mine, &*theirs);
     Json::EncodeOptions sorted;
     sorted.sortedKeys = true;
     Outcome<std::string> bytes = Json::write(*merged, sorted);
-    if (!bytes.ok() || !decode(*bytes)) {
+    if (!bytes.ok() || !decode(*merged)) {
       writeOurs();
       return;
     }
-    outcome.written = write(std::move(bytes).value());
+    outcome.written = write(std::move(bytes).value(), std::move(merged));
     outcome.merged = outcome.written;
   });
   return outcome;
 }
 
 bool StateDocument::reloadIfChanged(FunctionRef<std::optional<std::string>()> encode,
-                                    FunctionRef<bool(std::string_view merged)> decode) {
+                                    FunctionRef<bool(const Json::Value& merged)> decode) {
   struct stat info {};
   const std::optional<FileStamp> now =
       calls_->stat(path_.c_str(), &info) == 0 ? std::optional(stampFrom(info)) : std::nullopt;
@@ -339,9 +341,10 @@ bool StateDocument::reloadIfChanged(FunctionRef<std::optional<std::string>()> en
     const std::optional<std::string> ours = encode();
     const std::optional<Json::Value> mine = ours ? parseDocument(*ours) : std::nullopt;
     if (!mine) return;
+    // Trees read from text always write back, so the merge goes to the
+    // decoder as it is.
     const std::optional<Json::Value> merged = StateMerge::merge(base(), &*mine, &*theirs);
-    const Outcome<std::string> bytes = Json::write(*merged, Json::EncodeOptions{});
-    if (!bytes.ok() || !decode(*bytes)) return;
+    if (!decode(*merged)) return;
     remember(std::move(disk.bytes), disk.stamp, std::move(theirs));
     took = true;
   });

@@ -82,17 +82,17 @@ class StateDocument {
     bool written = false;  // `ours` or the merge replaced the file
     bool merged = false;   // what was written is the merge that `decode` accepted
   };
-  // Writes `ours` under the lock, or the merge with the disk's changes when
-  // the file changed since it was last seen and the merge (sorted keys)
-  // passes `decode`. Writes nothing when the file exists but cannot be read.
-  // Only a write that reached the file changes what was seen.
-  SaveOutcome save(std::string ours, FunctionRef<bool(std::string_view merged)> decode);
+  // Writes `ours` under the lock, or the merge with the disk's changes (keys
+  // sorted) when the file changed since it was last seen and `decode` accepts
+  // the merge. Writes nothing when the file exists but cannot be read. Only a
+  // write that reached the file changes what was seen.
+  SaveOutcome save(std::string ours, FunctionRef<bool(const Json::Value& merged)> decode);
 
   // When the file's stamp changed: under the lock, merges the disk's version
   // into `encode()` and offers the merge to `decode`; true when it took it.
   // The disk's bytes become what was seen only then.
   bool reloadIfChanged(FunctionRef<std::optional<std::string>()> encode,
-                       FunctionRef<bool(std::string_view merged)> decode);
+                       FunctionRef<bool(const Json::Value& merged)> decode);
 
   bool claimOwner();
   void releaseOwner();
@@ -106,7 +106,7 @@ class StateDocument {
                 std::optional<Json::Value> parsed);
   void forget();
   const Json::Value* base();
-  bool write(std::string bytes);
+  bool write(std::string bytes, std::optional<Json::Value> parsed);
   void withLock(FunctionRef<void()> step);
   void makeFolder() const;
   int openSideFile(const std::string& path) const;
@@ -150,7 +150,9 @@ class StateFile {
   // decode (the caller starts from its default). Takes no lock.
   std::optional<T> load() {
     std::optional<T> value;
-    document_.load([&](std::string_view bytes) { value = decoded(bytes); });
+    document_.load([&](std::string_view bytes) {
+      value = Json::decode<T>(bytes, Json::DecodeOptions{}).optional();
+    });
     return value;
   }
 
@@ -164,8 +166,8 @@ class StateFile {
     Outcome<std::string> ours = Json::encode(value, Json::EncodeOptions{});
     if (!ours.ok()) return saved;
     const detail::StateDocument::SaveOutcome outcome =
-        document_.save(std::move(ours).value(), [&](std::string_view merged) {
-          saved.merged = decoded(merged);
+        document_.save(std::move(ours).value(), [&](const Json::Value& merged) {
+          saved.merged = Json::fromTree<T>(merged, Json::DecodeOptions{}).optional();
           return saved.merged.has_value();
         });
     saved.written = outcome.written;
@@ -182,8 +184,8 @@ class StateFile {
     std::optional<T> value;
     document_.reloadIfChanged(
         [&]() { return Json::encode(current, Json::EncodeOptions{}).optional(); },
-        [&](std::string_view merged) {
-          value = decoded(merged);
+        [&](const Json::Value& merged) {
+          value = Json::fromTree<T>(merged, Json::DecodeOptions{}).optional();
           return value.has_value();
         });
     return value;
@@ -200,10 +202,6 @@ class StateFile {
   void releaseOwner() { document_.releaseOwner(); }
 
  private:
-  static std::optional<T> decoded(std::string_view bytes) {
-    return Json::decode<T>(bytes, Json::DecodeOptions{}).optional();
-  }
-
   detail::StateDocument document_;
 };
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/Text.h"
@@ -42,6 +42,68 @@ class CanonicalForms {
   std::deque<std::string> stored_;  // a deque never moves what it holds
 };
 
+// Positions of texts in one flat, open-addressed table, sized once for the
+// texts a merge step indexes; node-based maps would spend the step on
+// allocating nodes. The texts are views the caller keeps alive.
+class TextTable {
+ public:
+  static constexpr uint32_t kMissing = UINT32_MAX;
+
+  explicit TextTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    slots_.resize(capacity);
+  }
+
+  // Stores `position` under `text` and returns kMissing; when `text` is
+  // already there, changes nothing and returns its position.
+  uint32_t insert(std::string_view text, uint32_t position) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    Slot& slot = slots_[probe(text, std::hash<std::string_view>{}(text))];
+    if (slot.position != kMissing) return slot.position;
+    slot = Slot{std::hash<std::string_view>{}(text), text, position};
+    ++used_;
+    return kMissing;
+  }
+
+  // The position under `text`, or kMissing.
+  uint32_t find(std::string_view text) const {
+    return slots_[probe(text, std::hash<std::string_view>{}(text))].position;
+  }
+
+  bool contains(std::string_view text) const { return find(text) != kMissing; }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    std::string_view text;
+    uint32_t position = kMissing;
+  };
+
+  // The slot holding `text`, or the empty one where it would go; the table is
+  // never more than half full.
+  size_t probe(std::string_view text, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].position != kMissing &&
+           !(slots_[at].hash == hash && slots_[at].text == text)) {
+      at = (at + 1) & mask;
+    }
+    return at;
+  }
+
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.position != kMissing) slots_[probe(slot.text, slot.hash)] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 // Up to this many members a scan beats hashing.
 constexpr size_t kScanLimit = 16;
 
@@ -56,17 +118,20 @@ class Members {
     const Value* value;
   };
 
-  Members(const Value::Object& object, CanonicalForms& forms) {
+  Members(const Value::Object& object, CanonicalForms& forms)
+      : indexed_(object.size() > kScanLimit), at_(indexed_ ? object.size() : 0) {
     entries_.reserve(object.size());
-    if (object.size() > kScanLimit) at_.reserve(object.size());
     for (const Value::Member& member : object) {
       const std::string_view key = forms.of(member.first);
-      if (const size_t i = indexOf(key); i != kMissing) {
+      const size_t i = indexOf(key);
+      if (i != kMissing) {
         entries_[i].value = &member.second;
         continue;
       }
       entries_.push_back(Entry{key, &member.first, &member.second});
-      if (object.size() > kScanLimit) at_.emplace(key, entries_.size() - 1);
+      if (indexed_) {
+        at_.insert(key, static_cast<uint32_t>(entries_.size() - 1));
+      }
     }
   }
 
@@ -82,18 +147,19 @@ class Members {
   static constexpr size_t kMissing = SIZE_MAX;
 
   size_t indexOf(std::string_view key) const {
-    if (at_.empty()) {
-      for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].key == key) return i;
-      }
-      return kMissing;
+    if (indexed_) {
+      const uint32_t i = at_.find(key);
+      return i == TextTable::kMissing ? kMissing : i;
     }
-    const auto it = at_.find(key);
-    return it == at_.end() ? kMissing : it->second;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].key == key) return i;
+    }
+    return kMissing;
   }
 
   std::vector<Entry> entries_;
-  std::unordered_map<std::string_view, size_t> at_;  // filled only past kScanLimit
+  bool indexed_;  // past kScanLimit members
+  TextTable at_;  // used only when indexed_
 };
 
 // ---- Nesting
@@ -233,9 +299,10 @@ bool sameMembers(const Value::Object& a, const Value::Object& b) {
 }
 
 bool same(const Value& a, const Value& b) {
+  // Value's own == compares numbers of every kind exactly.
+  if (a.isNumber() && b.isNumber()) return a == b;
   const bool numeric = a.isNumber() || a.isBool();
   if (numeric || b.isNumber() || b.isBool()) {
-    // Value's own == compares numbers of every kind exactly.
     return numeric && (b.isNumber() || b.isBool()) && asNumber(a) == asNumber(b);
   }
   if (a.kind() != b.kind()) return false;
@@ -297,15 +364,14 @@ class Identified {
   };
 
   static std::optional<Identified> of(const Value::Array& elements, CanonicalForms& forms) {
-    Identified out;
-    out.entries_.reserve(elements.size());
-    out.at_.reserve(elements.size());
+    Identified out(elements.size());
     for (const Value& element : elements) {
       const Value* id = element.isObject() ? element.find("id") : nullptr;
       const std::string* text = id != nullptr ? id->asString() : nullptr;
       if (text == nullptr) return std::nullopt;
       const std::string_view key = forms.of(*text);
-      if (!out.at_.emplace(key, &element).second) return std::nullopt;
+      const uint32_t position = static_cast<uint32_t>(out.entries_.size());
+      if (out.at_.insert(key, position) != TextTable::kMissing) return std::nullopt;
       out.entries_.push_back(Entry{key, text, &element});
     }
     return out;
@@ -315,13 +381,15 @@ class Identified {
 
   // The element with canonical id `key`; nullptr when missing.
   const Value* find(std::string_view key) const {
-    const auto it = at_.find(key);
-    return it == at_.end() ? nullptr : it->second;
+    const uint32_t position = at_.find(key);
+    return position == TextTable::kMissing ? nullptr : entries_[position].element;
   }
 
  private:
+  explicit Identified(size_t count) : at_(count) { entries_.reserve(count); }
+
   std::vector<Entry> entries_;
-  std::unordered_map<std::string_view, const Value*> at_;
+  TextTable at_;
 };
 
 std::optional<Value::Array> mergeIdentified(const Value::Array& base, const Value::Array& mine,
@@ -361,22 +429,24 @@ Value::Array stringUnion(const Value::Array& base, const Value::Array& mine,
                          const Value::Array& theirs) {
   CanonicalForms forms;
   const auto textsOf = [&forms](const Value::Array& elements) {
-    std::unordered_set<std::string_view> texts(elements.size());
-    for (const Value& element : elements) texts.insert(forms.of(*element.asString()));
+    TextTable texts(elements.size());
+    for (const Value& element : elements) texts.insert(forms.of(*element.asString()), 0);
     return texts;
   };
-  const std::unordered_set<std::string_view> inMine = textsOf(mine), inTheirs = textsOf(theirs);
-  std::unordered_set<std::string_view> dropped;
+  const TextTable inMine = textsOf(mine), inTheirs = textsOf(theirs);
+  TextTable dropped(base.size());
   for (const Value& element : base) {
     const std::string_view text = forms.of(*element.asString());
-    if (!inMine.count(text) || !inTheirs.count(text)) dropped.insert(text);
+    if (!inMine.contains(text) || !inTheirs.contains(text)) dropped.insert(text, 0);
   }
-  std::unordered_set<std::string_view> taken(mine.size() + theirs.size());
+  TextTable taken(mine.size() + theirs.size());
   Value::Array out;
   for (const Value::Array* side : {&mine, &theirs}) {
     for (const Value& element : *side) {
       const std::string_view text = forms.of(*element.asString());
-      if (!dropped.count(text) && taken.insert(text).second) out.push_back(element);
+      if (!dropped.contains(text) && taken.insert(text, 0) == TextTable::kMissing) {
+        out.push_back(element);
+      }
     }
   }
   return out;

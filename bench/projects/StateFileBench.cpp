@@ -73,12 +73,13 @@ std::string idText(BenchDocuments::Random& random) {
 
 Record record(BenchDocuments::Random& random) {
   static const char* const words[] = {"shot", "review", "caf\xC3\xA9", "bug", "layout", "arrow"};
-  return Record{.id = idText(random),
-                .title = std::string(words[random.below(6)]) + " " + std::to_string(random.below(1000)),
-                .size = static_cast<int64_t>(random.below(1 << 20)),
-                .score = random.uniform(0, 100),
-                .tags = {words[random.below(6)], words[random.below(6)]},
-                .done = random.chance(0.5)};
+  return Record{
+      .id = idText(random),
+      .title = std::string(words[random.below(6)]) + " " + std::to_string(random.below(1000)),
+      .size = static_cast<int64_t>(random.below(1 << 20)),
+      .score = random.uniform(0, 100),
+      .tags = {words[random.below(6)], words[random.below(6)]},
+      .done = random.chance(0.5)};
 }
 
 // A stored value whose default encoding is about `bytes` long.
@@ -115,7 +116,8 @@ void BM_AtomicWriteBaseline(benchmark::State& state) {
   const std::string bytes = *Json::encode(storedOfSize(static_cast<size_t>(state.range(0))), {});
   for (auto _ : state) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    bool ok =
+        fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ok = ok && fsync(fd) == 0;
     if (fd >= 0) close(fd);
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
