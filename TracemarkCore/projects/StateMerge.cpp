@@ -108,8 +108,9 @@ class TextTable {
 constexpr size_t kScanLimit = 16;
 
 // The members of one object with canonically equivalent keys folded into one
-// entry: the first spelling, at the first place, with the later value (as the
-// reader folds a key given twice).
+// entry, at the first one's place, holding the spelling that is last in byte
+// order and its value. Byte order, not the order in the object, so that the
+// fold answers the same after a write with sorted keys.
 class Members {
  public:
   struct Entry {
@@ -125,7 +126,10 @@ class Members {
       const std::string_view key = forms.of(member.first);
       const size_t i = indexOf(key);
       if (i != kMissing) {
-        entries_[i].value = &member.second;
+        if (*entries_[i].spelling < member.first) {
+          entries_[i].spelling = &member.first;
+          entries_[i].value = &member.second;
+        }
         continue;
       }
       entries_.push_back(Entry{key, &member.first, &member.second});

@@ -19,8 +19,9 @@ namespace tracemark::StateMerge {
 // 1.0, false equals 0; an integer against a double exactly, never rounding a
 // large integer; NaN equals nothing); strings byte for byte (no
 // normalisation); arrays element by element in order; objects with the same
-// keys under canonical equivalence and equal values (two keys of one object
-// that are canonically equivalent count once, with the later value). Every
+// keys under canonical equivalence and equal values (keys of one object that
+// are canonically equivalent count once, as the spelling last in byte order
+// with its value). Every
 // other pair of kinds differs ("1" is not 1). A value nesting arrays and
 // objects deeper than Json::maxDepth is refused, not walked: it equals nothing.
 bool equal(const Json::Value* a, const Json::Value* b);

@@ -192,6 +192,12 @@ TEST(StateMergeTest, EqualityIsTheMergesOwn) {
       {"strings byte for byte", R"(")" E_NFC R"(")", R"(")" E_NFD R"(")", false},
       {"keys in another order", R"({"a":1,"b":[true]})", R"({"b":[1],"a":1.0})", true},
       {"keys canonically equivalent", R"({")" E_NFC R"(":1})", R"({")" E_NFD R"(":1})", true},
+      // One object holding both spellings: the one last in byte order (NFC's
+      // 0xC3 after NFD's "e") stands, wherever it sits.
+      {"both spellings in one object, NFD first", R"({")" E_NFD R"(":1,")" E_NFC R"(":2})",
+       R"({")" E_NFC R"(":2})", true},
+      {"both spellings in one object, NFC first", R"({")" E_NFC R"(":2,")" E_NFD R"(":1})",
+       R"({")" E_NFC R"(":2})", true},
       {"a key only one side holds", R"({"a":1})", R"({"a":1,"b":null})", false},
       {"arrays in order", "[1,2]", "[2,1]", false},
       {"an empty object and an empty array", "{}", "[]", false},
