@@ -179,7 +179,9 @@ class StateFile {
   // the file's modification time, size or file number changed since this
   // object last saw it; the caller adopts it. Absent when nothing changed (one
   // stat, no lock, no read), when only the stamp changed, when the file is
-  // gone or unreadable, or when the merge does not decode. Never writes.
+  // gone or unreadable or not JSON, when `current` does not encode, or when
+  // the merge does not decode; what was seen then stays as it was, so the
+  // next save still merges the other process's change. Never writes.
   std::optional<T> reloadIfChanged(const T& current) {
     std::optional<T> value;
     document_.reloadIfChanged(
