@@ -424,6 +424,8 @@ thread_local ThreadParser threadParser;
 namespace detail {
 
 std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)> use) {
+  // An empty view may carry no address, and the parser copies from it.
+  if (bytes.empty()) bytes = std::string_view("", 0);
   std::unique_ptr<simdjson::dom::parser> own;
   simdjson::dom::parser* parser = nullptr;
   const bool shared = !threadParser.busy;

@@ -327,6 +327,10 @@ TEST(JsonParseTest, RefusalsNameTheByteWhereReadingStopped) {
   }
   // A byte order mark before the value is skipped, as before.
   EXPECT_EQ(*Json::parse("\xEF\xBB\xBF[1]"), Tree::array({1}));
+  // An empty view with no address at all is just empty text.
+  const Outcome<Tree> none = Json::parse(std::string_view());
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message, "malformed JSON at byte 0");
 }
 
 // The old reader took a NUL byte where a token could start for the end of the
