@@ -395,10 +395,11 @@ Outcome<Value> readStrictly(std::string_view bytes) {
 
 // ---- simdjson ---------------------------------------------------------------------
 
-// Parsers keep their buffers between documents; one that grew past this for
-// a large document is let go afterwards rather than held for the thread's
-// life.
-constexpr size_t kKeptCapacity = 8 << 20;
+// Parsers keep their buffers between documents, so that reading the same
+// kind of document again touches no fresh memory; crash reports run to ten
+// megabytes, hence the size. One that grew past this for a larger document is
+// let go afterwards rather than held for the thread's life.
+constexpr size_t kKeptCapacity = 16 << 20;
 
 std::unique_ptr<simdjson::dom::parser> newParser() {
   auto parser = std::make_unique<simdjson::dom::parser>();
