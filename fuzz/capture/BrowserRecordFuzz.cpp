@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "TracemarkCore/capture/ShotWindow.h"
+#include "fuzz/FuzzCheck.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using tracemark::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tracemark;

@@ -12,14 +12,13 @@
 #include "TracemarkCore/capture/ScrollFixture.h"
 #include "TracemarkCore/capture/ScrollStitch.h"
 #include "TracemarkCore/capture/TallParts.h"
+#include "fuzz/FuzzCheck.h"
+
+using tracemark::fuzz::check;
 
 namespace {
 
 using namespace tracemark;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Reads the input front to back; past its end every value is 0.
 class Input {

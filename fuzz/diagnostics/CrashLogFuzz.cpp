@@ -9,14 +9,9 @@
 
 #include "TracemarkCore/diagnostics/CrashLog.h"
 #include "TracemarkCore/platform/Text.h"
+#include "fuzz/FuzzCheck.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using tracemark::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tracemark;

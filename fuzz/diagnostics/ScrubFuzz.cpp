@@ -11,12 +11,11 @@
 
 #include "TracemarkCore/diagnostics/Scrub.h"
 #include "TracemarkCore/platform/Text.h"
+#include "fuzz/FuzzCheck.h"
+
+using tracemark::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::string escapedSlashes(std::string_view text) {
   std::string out;

@@ -17,12 +17,11 @@
 #include "TracemarkCore/projects/LimitWords.h"
 #include "TracemarkCore/projects/ShareEncoding.h"
 #include "TracemarkCore/projects/ShareLink.h"
+#include "fuzz/FuzzCheck.h"
+
+using tracemark::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 template <class T>
 T take(std::string_view text, size_t at) {

@@ -14,14 +14,9 @@
 
 #include "TracemarkCore/platform/Url.h"
 #include "TracemarkCore/projects/SiteIcon.h"
+#include "fuzz/FuzzCheck.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using tracemark::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tracemark;

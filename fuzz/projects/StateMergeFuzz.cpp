@@ -13,15 +13,14 @@
 
 #include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/projects/StateMerge.h"
+#include "fuzz/FuzzCheck.h"
+
+using tracemark::fuzz::check;
 
 namespace {
 
 using tracemark::Outcome;
 using tracemark::Json::Value;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::optional<Value> document(std::string_view text) {
   Outcome<Value> parsed = tracemark::Json::parse(text);

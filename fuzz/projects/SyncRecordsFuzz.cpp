@@ -13,12 +13,11 @@
 #include "TracemarkCore/projects/SharedEntryRules.h"
 #include "TracemarkCore/projects/SharedMerge.h"
 #include "TracemarkCore/projects/SyncPlan.h"
+#include "fuzz/FuzzCheck.h"
+
+using tracemark::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // The lines of `text` split at line feeds, dealt in turn to three lists.
 std::vector<std::vector<std::string>> threeLists(std::string_view text) {

@@ -16,12 +16,11 @@
 #include "TracemarkCore/projects/Mentions.h"
 #include "TracemarkCore/projects/PeopleMatch.h"
 #include "TracemarkCore/projects/ProjectMembers.h"
+#include "fuzz/FuzzCheck.h"
+
+using tracemark::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::vector<std::string_view> split(std::string_view text, char at) {
   std::vector<std::string_view> pieces;
