@@ -52,11 +52,31 @@ std::string withSeparator(std::string_view first, std::string_view last) {
   return joined;
 }
 
-void appendSingleQuoted(std::string& out, std::string_view argument) {
-  out += '\'';
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+bool holdsControl(std::string_view argument) {
   for (char ch : argument) {
-    if (ch == '\'') {
-      out += "'\\''";
+    if (isControl(static_cast<unsigned char>(ch))) return true;
+  }
+  return false;
+}
+
+// Dollar-single quotes, the one form in which a shell reads a control
+// character that the line itself does not hold. The quote goes in as \x27
+// rather than \' because the history expansion of older bash (3.2, still
+// macOS's) ends the quoted text at any quote, so a "!" after \' would expand.
+// Exactly two hex digits follow each \x, and a shell reads at most two, so
+// the byte after an escape is never taken into it.
+void appendDollarQuoted(std::string& out, std::string_view argument) {
+  out += "$'";
+  for (char ch : argument) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (isControl(byte) || ch == '\\' || ch == '\'') {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
     } else {
       out += ch;
     }
@@ -122,12 +142,11 @@ std::string label(std::string_view title) {
 
 std::string commandLine(const std::vector<std::string>& arguments) {
   std::string line;
-  for (const std::string& argument : arguments) {
-    if (argument.find_first_of("\r\n") != std::string::npos) {
-      // A backslash cannot carry a line break through the shell: before a
-      // line feed it continues the line and the line feed is lost, and after
-      // a carriage return the line feed still ends the command.
-      appendSingleQuoted(line, argument);
+  for (const std::string& whole : arguments) {
+    // exec ends every argument at its first NUL.
+    const std::string_view argument = std::string_view(whole).substr(0, whole.find('\0'));
+    if (holdsControl(argument)) {
+      appendDollarQuoted(line, argument);
     } else {
       // zsh expands a word that begins with "=" into a command's path.
       if (!argument.empty() && argument.front() == '=') line += '\\';

@@ -65,12 +65,18 @@ std::vector<T> agentsFirst(const std::vector<T>& items, TitleOf titleOf) {
 }
 
 // The arguments as one POSIX shell (and zsh) command line, each argument
-// followed by one space; no arguments give " ". An argument holding a carriage
-// return or line feed is written whole in single quotes (a quote inside as
-// '\''), so it arrives byte for byte. Otherwise every ASCII byte outside
-// safeCharacters gets a backslash, whatever follows it, and a leading "=" gets
-// one too (zsh would expand it); bytes of other scalars stay as they are. An
-// empty argument leaves only its space, so the shell does not pass it on.
+// followed by one space; no arguments give " ". The line holds no C0 control
+// character and no DEL, since a terminal's line editor acts on those (erases
+// the line, ends it) before any shell reads the quoting. An argument holding
+// one is written whole in dollar-single quotes, $'...', which bash, zsh and
+// POSIX.1-2024 shells read (dash does not): each control character, the
+// backslash and the quote as \xHH (two upper-case hex digits), every other
+// byte as it is. An argument holding NUL is cut at its first NUL, as exec
+// would cut it, since no program can receive the bytes after it. Otherwise
+// every ASCII byte outside safeCharacters gets a backslash, whatever follows
+// it, and a leading "=" gets one too (zsh would expand it); bytes of other
+// scalars stay as they are. An empty argument leaves only its space, so the
+// shell does not pass it on.
 std::string commandLine(const std::vector<std::string>& arguments);
 
 }  // namespace tracemark::TerminalTitle

@@ -140,17 +140,49 @@ TEST(TerminalTitleTest, CommandLineEscapesEachAsciiScalar) {
       {"empty argument keeps only its space", {"a", "", "b"}, "a  b "},
       {"no arguments", {}, " "},
       {"letters beyond ASCII stay", {"caf\u00E9"}, "caf\u00E9 "},
-      {"tab and quotation mark", {"a\t\"b\""}, "a\\\t\\\"b\\\" "},
+      {"quotes and backslash", {"it's \"a\\b\""}, "it\\'s\\ \\\"a\\\\b\\\" "},
       {"every safe sign stays", {"._/-+@%,:=x"}, "._/-+@%,:=x "},
       {"semicolon with an accent", {";\u0301rm"}, "\\;\u0301rm "},
       {"hash with an accent", {"#\u0308"}, "\\#\u0308 "},
       {"leading equals", {"=ls"}, "\\=ls "},
       {"inner equals stays", {"--channels=server:x"}, "--channels=server:x "},
-      {"line feed: single quotes", {"a\nb"}, "'a\nb' "},
-      {"carriage return and line feed", {"a\r\nb; c"}, "'a\r\nb; c' "},
-      {"lone carriage return", {"a\r"}, "'a\r' "},
-      {"quote inside single quotes", {"it's\n"}, "'it'\\''s\n' "},
-      {"leading equals inside single quotes", {"=x\n"}, "'=x\n' "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalTitle::commandLine(c.arguments), c.line) << c.name;
+  }
+}
+
+// A line editor acts on control characters as they are typed, before any
+// quoting is read: Ctrl-U erases the line so far, a carriage return runs it,
+// DEL rubs out the byte before it. So none reaches the line raw.
+TEST(TerminalTitleTest, CommandLineWritesControlCharactersAsEscapes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {"erase-line then return",
+       {"echo", "safe", "\x15touch /tmp/X\r"},
+       "echo safe $'\\x15touch /tmp/X\\x0D' "},
+      {"tab and quotation mark", {"a\t\"b\""}, "$'a\\x09\"b\"' "},
+      {"line feed", {"a\nb"}, "$'a\\x0Ab' "},
+      {"carriage return and line feed", {"a\r\nb; c"}, "$'a\\x0D\\x0Ab; c' "},
+      {"DEL", {"a\x7F"}, "$'a\\x7F' "},
+      {"quote and backslash as escapes", {"it's\\\n"}, "$'it\\x27s\\x5C\\x0A' "},
+      {"leading equals needs nothing in quotes", {"=x\n"}, "$'=x\\x0A' "},
+      // A shell reads at most two hex digits after \x, so a hex letter or
+      // digit after the escape stays a character of its own.
+      {"hex letters after an escape",
+       {"\x1F"
+        "abc9"},
+       "$'\\x1Fabc9' "},
+      {"UTF-8 after an escape stays raw",
+       {"\x1B"
+        "\u00E9\u65E5"},
+       "$'\\x1B\u00E9\u65E5' "},
+      {"only the argument with control is quoted", {"a b", "\x01", "c"}, "a\\ b $'\\x01' c "},
+      {"NUL cuts the argument", {std::string("a\0\nb", 4)}, "a "},
+      {"NUL first leaves only the space", {"x", std::string("\0\r", 2), "y"}, "x  y "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TerminalTitle::commandLine(c.arguments), c.line) << c.name;
@@ -208,25 +240,128 @@ const std::vector<std::string>& hostileArguments() {
   return arguments;
 }
 
-TEST(TerminalTitleTest, CommandLineReachesTheProgramByteForByte) {
+bool holdsControl(std::string_view text) {
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// A shell on this machine, and whether it reads dollar-single quotes (dash,
+// a common /bin/sh, does not).
+struct Shell {
+  std::string path;
+  bool readsDollarQuotes = false;
+};
+
+std::vector<Shell> installedShells() {
+  std::vector<Shell> shells;
+  for (const char* path : {"/bin/sh", "/usr/bin/zsh", "/bin/bash"}) {
+    if (access(path, X_OK) != 0) continue;
+    const std::optional<std::string> probe = runShell(path, "printf %s $'\\x41'", "C");
+    shells.push_back({path, probe == "A"});
+  }
+  return shells;
+}
+
+// Types `arguments` behind printf into every installed shell that can read the
+// line, in the C and a UTF-8 locale, and expects each argument back as exec
+// passes it (up to its first NUL; an argument empty there is not passed).
+// Returns how many shells ran it.
+int expectRoundTrip(const std::vector<Shell>& shells, const std::vector<std::string>& arguments) {
   std::vector<std::string> command = {"printf", "%s\\0"};
-  const std::vector<std::string>& arguments = hostileArguments();
   command.insert(command.end(), arguments.begin(), arguments.end());
   const std::string line = TerminalTitle::commandLine(command);
+  EXPECT_FALSE(holdsControl(line)) << line;
   std::string expected;
-  for (const std::string& a : arguments) expected += a + '\0';
-
-  bool ranOne = false;
-  for (const char* shell : {"/bin/sh", "/usr/bin/zsh", "/bin/bash"}) {
-    if (access(shell, X_OK) != 0) continue;
-    for (const char* locale : {"C", "C.UTF-8"}) {
-      const std::optional<std::string> received = runShell(shell, line, locale);
-      ASSERT_TRUE(received) << shell << " " << locale;
-      EXPECT_EQ(*received, expected) << shell << " " << locale;
-      ranOne = true;
-    }
+  bool dollarQuoted = false;
+  for (const std::string& a : arguments) {
+    const std::string passed = a.substr(0, a.find('\0'));
+    if (!passed.empty()) expected += passed + '\0';
+    dollarQuoted = dollarQuoted || holdsControl(passed);
   }
-  EXPECT_TRUE(ranOne);
+  int ran = 0;
+  for (const Shell& shell : shells) {
+    if (dollarQuoted && !shell.readsDollarQuotes) continue;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+      const std::optional<std::string> received = runShell(shell.path, line, locale);
+      EXPECT_EQ(received, expected) << shell.path << " " << locale << " " << line;
+    }
+    ++ran;
+  }
+  return ran;
+}
+
+TEST(TerminalTitleTest, CommandLineReachesTheProgramByteForByte) {
+  const std::vector<Shell> shells = installedShells();
+  std::vector<std::string> withoutControl;
+  for (const std::string& a : hostileArguments()) {
+    if (!holdsControl(a)) withoutControl.push_back(a);
+  }
+  // Every shell reads the arguments without control characters, so /bin/sh
+  // runs those on their own as well.
+  EXPECT_EQ(expectRoundTrip(shells, withoutControl), static_cast<int>(shells.size()));
+  EXPECT_GE(expectRoundTrip(shells, hostileArguments()), 1);
+}
+
+// Every control character, alone and beside quotes, backslashes, hex digits,
+// shell syntax and letters beyond ASCII ("%" stands for the character).
+TEST(TerminalTitleTest, CommandLineCarriesEveryControlCharacter) {
+  const std::vector<Shell> shells = installedShells();
+  const std::vector<std::string> patterns = {
+      "%",   "a%b", "%'\\%",         "'%'",        "\\%\\",         "\"%\"",
+      "%ff", "%09", "\\x41%\\x",     "$(id)%`id`", "!!%!$",         "%=x",
+      "=%",  "~%*", "\u00E9%\u00E9", "%\u0301",    "\xE6\x97%\xA5", "a%%b",
+  };
+  std::vector<char> controls;
+  for (int byte = 0x01; byte < 0x20; ++byte) controls.push_back(static_cast<char>(byte));
+  controls.push_back('\x7F');
+  for (char control : controls) {
+    std::vector<std::string> arguments;
+    for (std::string argument : patterns) {
+      for (size_t at = argument.find('%'); at != std::string::npos;
+           at = argument.find('%', at + 1)) {
+        argument[at] = control;
+      }
+      arguments.push_back(argument);
+    }
+    EXPECT_GE(expectRoundTrip(shells, arguments), 1) << int(control);
+  }
+}
+
+// Seeded random arguments, weighted toward the bytes that matter: control
+// characters (NUL too), quotes, backslashes, hex digits, shell signs, UTF-8
+// and bytes that are no UTF-8 at all.
+TEST(TerminalTitleTest, CommandLineRandomArgumentsComeBackWhole) {
+  const std::vector<Shell> shells = installedShells();
+  const std::vector<std::string> pieces = {
+      "'",      "\\",   "\"",   "$",      "!",
+      " ",      "=",    "~",    "#",      "a",
+      "F",      "7",    "x",    "\u00E9", "\u65E5",
+      "\u0301", "\xC3", "\x9B", "\xFF",   std::string(1, '\0'),
+      "\x7F",   "\r",   "\n",   "\t",     "\x1B",
+      "\x15",
+  };
+  uint64_t state = 20241217;
+  const auto roll = [&state](uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  for (int line = 0; line < 40; ++line) {
+    std::vector<std::string> arguments = {"start"};
+    for (int n = 0; n < 8; ++n) {
+      std::string argument;
+      const uint64_t length = 1 + roll(10);
+      for (uint64_t k = 0; k < length; ++k) {
+        // One piece in four is any byte at all.
+        argument += roll(4) == 0 ? std::string(1, static_cast<char>(roll(256)))
+                                 : pieces[roll(pieces.size())];
+      }
+      arguments.push_back(argument);
+    }
+    EXPECT_GE(expectRoundTrip(shells, arguments), 1) << "line " << line;
+  }
 }
 
 }  // namespace
