@@ -1,8 +1,8 @@
 #include "TracemarkCore/projects/LimitWords.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+#include <string>
 
 #include "TracemarkCore/platform/NumberFormat.h"
 #include "TracemarkCore/platform/Numbers.h"
@@ -145,13 +145,21 @@ bool operator==(const Limit& a, const Limit& b) {
 std::string count(int64_t value) { return NumberFormat::groupedEnUS(value); }
 
 std::string bytes(int64_t bytes) {
-  const double gigabytes = static_cast<double>(bytes) / 1e9;
-  if (gigabytes >= 1) {
-    const double g = Numbers::roundHalfAway(gigabytes * 10) / 10;
-    return NumberFormat::fixed(g, g == std::trunc(g) ? 0 : 1) + " GB";
+  // Whole-number arithmetic: a double holds only 53 bits, so from about 10^16
+  // bytes on the tenths it gave could round the wrong way.
+  constexpr int64_t kGigabyte = 1'000'000'000;
+  constexpr int64_t kTenth = kGigabyte / 10;
+  constexpr int64_t kMegabyte = 1'000'000;
+  if (bytes >= kGigabyte) {
+    // Quotient and remainder rather than adding half a tenth, which would
+    // overflow near the largest count.
+    const int64_t tenths = bytes / kTenth + (bytes % kTenth >= kTenth / 2 ? 1 : 0);
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+    return text + " GB";
   }
-  const double megabytes = std::max(Numbers::roundHalfAway(static_cast<double>(bytes) / 1e6), 1.0);
-  return NumberFormat::fixed(megabytes, 0) + " MB";
+  const int64_t megabytes = bytes <= 0 ? 0 : (bytes + kMegabyte / 2) / kMegabyte;
+  return std::to_string(std::max<int64_t>(megabytes, 1)) + " MB";
 }
 
 std::string ownedProjectsText(std::optional<int64_t> limit) {

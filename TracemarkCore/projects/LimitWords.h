@@ -101,7 +101,8 @@ std::string count(int64_t value);
 // bytes on, GB to one decimal place, the ".0" dropped (1,250,000,000 ->
 // "1.3 GB", 1,960,000,000 -> "2 GB"); below, whole MB and never less than
 // one (999,999,999 -> "1000 MB", 400,000 -> "1 MB", 0 and negatives ->
-// "1 MB"). Halves round away from zero.
+// "1 MB"). Halves round away from zero, judged on the exact count at every
+// size (INT64_MAX -> "9223372036.9 GB").
 std::string bytes(int64_t bytes);
 
 // The sentences of the counted kinds, `limit` or the kind's default written

@@ -160,6 +160,13 @@ TEST(LimitWordsTest, Sizes) {
       {-3'000'000'000, "1 MB"},
       // 9223372036.854775807 GB: 92233720368.5 tenths round up.
       {INT64_MAX, "9223372036.9 GB"},
+      {INT64_MIN, "1 MB"},
+      {999'500'000, "1000 MB"},  // 999.5 MB, half away from zero
+      // 100,000,000.49999999 tenths: below the half, so no tenth to show. A
+      // double cannot hold these counts and rounded both up to the half.
+      {10'000'000'049'999'999, "10000000 GB"},
+      {1'000'000'000'049'999'999, "1000000000 GB"},
+      {10'000'000'050'000'000, "10000000.1 GB"},  // exactly the half
   };
   for (const Case& c : cases) EXPECT_EQ(LimitWords::bytes(c.bytes), c.text) << c.bytes;
 }
