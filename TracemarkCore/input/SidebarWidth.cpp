@@ -18,13 +18,17 @@ constexpr double kCollapseBelowHigher = 156;
 }  // namespace
 
 double clamp(double width) {
+  // std::min keeps its other side for NaN, so NaN would pass every bound.
+  if (std::isnan(width)) return defaultWidth;
   if (width <= minWidth) return minWidth;
   return Numbers::roundHalfAway(std::min(width, maxWidth));
 }
 
 double fit(double windowWidth, double currentWidth, double otherWidth) {
   if (windowWidth - defaultWidth - kWindowSlack < kCanvasMin) return 0;
-  const double room = std::max(std::floor(windowWidth - otherWidth - kCanvasMin), minWidth);
+  const double free = std::floor(windowWidth - otherWidth - kCanvasMin);
+  // Written so that a NaN room falls to the minimum, which std::max would not.
+  const double room = free > minWidth ? free : minWidth;
   return std::min(room, clamp(currentWidth));
 }
 

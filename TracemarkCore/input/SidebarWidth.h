@@ -11,13 +11,15 @@ inline constexpr double minWidth = 196;      // the narrowest open sidebar
 inline constexpr double maxWidth = 440;      // the widest
 
 // `width` within 196...440, rounded to whole points (halves away from zero):
-// 196 at or below 196 (196.4 too), 301 for 300.5. NaN passes through.
+// 196 at or below 196 (196.4 too), 301 for 300.5, 440 for infinity. NaN
+// gives defaultWidth, so no result of this file is ever NaN or out of bounds.
 double clamp(double width);
 
 // The sidebar width a window allows: 0 (no sidebar) in a window narrower
 // than 932 points; otherwise clamp(current), shrunk so that the canvas keeps
 // 520 points beside `other` content, but never below 196 while shown:
-// min(max(floor(window − other − 520), 196), clamp(current)).
+// min(max(floor(window − other − 520), 196), clamp(current)). A room that is
+// not a number (a NaN width, or infinite window and other) counts as 196.
 double fit(double windowWidth, double currentWidth, double otherWidth);
 
 // True when a drag to `width` collapses the sidebar: below 156 points with
@@ -34,6 +36,7 @@ struct Resolved {
 
 // A drag to `dragged`: collapses as shouldCollapse says, and keeps
 // clamp(fallback) when it does (the width to reopen at), else clamp(dragged).
+// A NaN drag does not collapse and keeps defaultWidth.
 Resolved resolve(bool higherThreshold, double dragged, double fallback);
 
 }  // namespace tracemark::SidebarWidth

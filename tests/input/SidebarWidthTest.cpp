@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TracemarkCore/input/SidebarWidth.h"
 
 namespace tracemark {
@@ -53,6 +55,51 @@ TEST(SidebarWidthTest, CollapseAndResolve) {
   EXPECT_EQ(SidebarWidth::resolve(false, 150, 250), (R{.width = 196, .collapsed = false}));
   // The fallback is clamped too.
   EXPECT_EQ(SidebarWidth::resolve(true, 150, 1000), (R{.width = 440, .collapsed = true}));
+}
+
+// A width that is not a number or is infinite still gives a width within
+// 196...440 (or no sidebar): NaN stands for the default width, 228.
+TEST(SidebarWidthTest, NotANumberAndInfinityStayInBounds) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  struct ClampCase {
+    double width, expected;
+  } clamps[] = {{nan, 228}, {-nan, 228}, {inf, 440}, {-inf, 196}};
+  for (const ClampCase& c : clamps) EXPECT_EQ(SidebarWidth::clamp(c.width), c.expected) << c.width;
+
+  struct FitCase {
+    const char* name;
+    double window, current, other, expected;
+  } fits[] = {
+      // Room 480 is wider than the default: the NaN current width reads as 228.
+      {"NaN current", 1000, nan, 0, 228},
+      {"infinite current", 2000, inf, 0, 440},
+      {"NaN window: no room", nan, 300, 0, 196},
+      {"NaN other: no room", 1000, 300, nan, 196},
+      {"infinite window and other: no room", inf, 300, inf, 196},
+      {"infinite window", inf, 300, 0, 300},
+      {"negative infinite window: no sidebar", -inf, 300, 0, 0},
+      {"negative infinite other", 1000, 300, -inf, 300},
+  };
+  for (const FitCase& c : fits) {
+    EXPECT_EQ(SidebarWidth::fit(c.window, c.current, c.other), c.expected) << c.name;
+  }
+
+  struct ResolveCase {
+    const char* name;
+    bool higher;
+    double dragged, fallback;
+    SidebarWidth::Resolved expected;
+  } resolves[] = {
+      {"NaN drag does not collapse", true, nan, 250, {.width = 228, .collapsed = false}},
+      {"NaN fallback", false, 120, nan, {.width = 228, .collapsed = true}},
+      {"infinite drag", false, inf, 250, {.width = 440, .collapsed = false}},
+      {"negative infinite drag collapses", false, -inf, 250, {.width = 250, .collapsed = true}},
+      {"infinite fallback", true, 120, inf, {.width = 440, .collapsed = true}},
+  };
+  for (const ResolveCase& c : resolves) {
+    EXPECT_EQ(SidebarWidth::resolve(c.higher, c.dragged, c.fallback), c.expected) << c.name;
+  }
 }
 
 }  // namespace
