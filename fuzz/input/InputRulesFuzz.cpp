@@ -18,6 +18,7 @@
 #include "TracemarkCore/input/TalkTranscript.h"
 #include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/PropertyList.h"
+#include "TracemarkCore/platform/Text.h"
 #include "fuzz/FuzzCheck.h"
 
 using tracemark::fuzz::check;
@@ -244,9 +245,13 @@ void spokenText(std::string_view text) {
       cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
   for (const std::string& tidied :
        {SpokenText::tidy(dictated, preceding), SpokenText::tidySentence(dictated)}) {
-    // Lines are joined and runs of spaces made one.
+    // Lines are joined and runs of spaces made one. A space carrying a
+    // combining mark is a character of its own, no space.
     check(tidied.find_first_of("\r\n") == std::string::npos);
-    check(tidied.find("  ") == std::string::npos);
+    const std::vector<std::string> characters = Text::graphemes(tidied);
+    for (size_t k = 1; k < characters.size(); ++k) {
+      check(characters[k - 1] != " " || characters[k] != " ");
+    }
   }
   (void)SpokenText::lowercaseFirst(text);
 }
