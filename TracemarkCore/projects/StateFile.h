@@ -3,9 +3,9 @@
 // change: when the file changed since this object last saw it, the caller's
 // version and the disk's are merged three ways against the last one seen
 // (StateMerge), and the merge is written and handed back. Writers take turns
-// under an advisory lock on the ".lock" side file; the ".owner" side file marks
-// the one process that owns the document. This is the library's only contact
-// with the disk.
+// under advisory locks on the ".lock" side file and on the document's folder;
+// the ".owner" side file marks the one process that owns the document. This
+// is the library's only contact with the disk.
 #pragma once
 
 #include <dirent.h>

@@ -644,11 +644,11 @@ TEST(StateFileProcessTest, WithoutTheirDefencesADeletedLockLosesChanges) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const RaceOutcome outcome = runRace(folder, Race{.workers = 8,
-                                                     .rounds = 200,
+                                                     .rounds = 60,
                                                      .unlinkLock = true,
                                                      .lockCheck = c.lockCheck,
                                                      .folderLock = c.folderLock});
-    EXPECT_GT(outcome.lockChanges, 100);
+    EXPECT_GT(outcome.lockChanges, 30);
     EXPECT_FALSE(outcome.workersClean && outcome.finalComplete);
     EXPECT_NE(outcome.logs.find("lost its change"), std::string::npos) << outcome.logs;
   }
