@@ -614,7 +614,8 @@ TEST(StateFileProcessTest, RacingWritersLoseNothing) {
 
 // Another process deletes the ".lock" file and puts new ones in its place all
 // through the race. A writer that locked a file no longer at the path opens
-// the path again, so writers still take turns and nothing is lost.
+// the path again, and every writer also holds the folder's lock, so writers
+// still take turns and nothing is lost.
 TEST(StateFileProcessTest, ADeletedOrReplacedLockFileLetsNoSecondWriterIn) {
   TempFolder folder;
   const RaceOutcome outcome =
