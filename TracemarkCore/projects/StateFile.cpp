@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "TracemarkCore/projects/StateMerge.h"
 
@@ -22,12 +24,18 @@ ssize_t StateFileCalls::write(int fd, const void* buffer, size_t size) {
 }
 int StateFileCalls::fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int StateFileCalls::stat(const char* path, struct stat* info) { return ::stat(path, info); }
+int StateFileCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int StateFileCalls::fsync(int fd) { return ::fsync(fd); }
 int StateFileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
 int StateFileCalls::unlink(const char* path) { return ::unlink(path); }
 int StateFileCalls::mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 int StateFileCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
 int StateFileCalls::close(int fd) { return ::close(fd); }
+DIR* StateFileCalls::opendir(const char* path) { return ::opendir(path); }
+struct dirent* StateFileCalls::readdir(DIR* folder) {
+  return ::readdir(folder);
+}
+int StateFileCalls::closedir(DIR* folder) { return ::closedir(folder); }
 
 StateFileCalls& StateFileCalls::system() {
   static StateFileCalls calls;
@@ -42,6 +50,7 @@ namespace {
 // permission bits (less the umask), folders with the usual ones.
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kFolderMode = 0755;
+constexpr mode_t kPermissionBits = 0777;
 
 // Temporary copies written by this process so far, so that two objects on
 // one document never pick the same name.
@@ -53,6 +62,22 @@ std::string folderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// A decimal number as std::to_string writes one: digits, no leading zero.
+bool isWrittenNumber(std::string_view text) {
+  if (text.empty() || (text[0] == '0' && text.size() > 1)) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `name` is one of the document's temporary copies: `copyPrefix`,
+// the writer's process id, "-", its count; exactly the names write() makes.
+bool isCopyName(std::string_view name, std::string_view copyPrefix) {
+  if (name.substr(0, copyPrefix.size()) != copyPrefix) return false;
+  const std::string_view rest = name.substr(copyPrefix.size());
+  const size_t dash = rest.find('-');
+  return dash != std::string_view::npos && isWrittenNumber(rest.substr(0, dash)) &&
+         isWrittenNumber(rest.substr(dash + 1));
 }
 
 FileStamp stampFrom(const struct stat& info) {
@@ -83,7 +108,8 @@ auto retryingInterrupts(Call call) {
 struct StateDocument::Read {
   enum class Status { read, missing, failed } status = Status::failed;
   std::string bytes;
-  std::optional<FileStamp> stamp;  // of the descriptor the bytes came from
+  std::optional<FileStamp> stamp;     // of the descriptor the bytes came from
+  std::optional<mode_t> permissions;  // from the same fstat
 };
 
 StateDocument::StateDocument(std::string path, StateFileCalls& calls)
@@ -127,7 +153,11 @@ StateDocument::Read StateDocument::readFile() const {
     if (errno == ENOENT) result.status = Read::Status::missing;
     return result;
   }
-  result.stamp = stampOf(fd);
+  struct stat info {};
+  if (calls_->fstat(fd, &info) == 0) {
+    result.stamp = stampFrom(info);
+    result.permissions = info.st_mode & kPermissionBits;
+  }
   // Room for one byte past the size fstat gave, so that a file read whole
   // shows its end on the next read without growing the buffer.
   const size_t expected =
@@ -183,9 +213,15 @@ const Json::Value* StateDocument::base() {
 }
 
 // Atomically: a temporary copy beside the document, flushed, renamed over it,
-// then the folder flushed so that the rename survives a crash. The bytes and
-// their stamp become what was seen only when the rename happened.
-bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed) {
+// then the folder flushed so that the rename survives a crash. The copy gets
+// `permissions`, those of the document it replaces: created with them, so the
+// umask can only narrow them and no one may open the copy whom the document
+// keeps out, then given them exactly with fchmod, which the umask does not
+// touch. Where fchmod fails (a file system without modes) the copy stays as
+// created, never wider than the document. The bytes and their stamp become
+// what was seen only when the rename happened.
+bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed,
+                          std::optional<mode_t> permissions) {
   const std::string folder = folderOf(path_);
   const std::string prefix = path_ + ".tmp-" + std::to_string(::getpid()) + "-";
   std::string temporary;
@@ -193,12 +229,14 @@ bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed) 
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = prefix + std::to_string(temporaryCount.fetch_add(1));
     fd = retryingInterrupts([&] {
-      return calls_->open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+      return calls_->open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          permissions.value_or(kFileMode));
     });
     // A name left by an earlier process with this id: try the next one.
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
+  if (permissions) calls_->fchmod(fd, *permissions);
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -226,6 +264,27 @@ bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed) 
   return true;
 }
 
+// A temporary copy is written only by a writer holding the lock, so one that
+// exists while this object holds it was left by a writer that died before its
+// rename (or by an earlier process with a reused id). The names are gathered
+// first and removed after, as removing entries while the folder is being read
+// may make it skip others.
+void StateDocument::removeLeftCopies() const {
+  const size_t slash = path_.find_last_of('/');
+  const std::string folderPrefix = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+  const std::string copyPrefix = path_.substr(folderPrefix.size()) + ".tmp-";
+  // A path ending in "/" names no document and so no copies of one.
+  if (copyPrefix.size() == 5) return;
+  DIR* folder = calls_->opendir(folderOf(path_).c_str());
+  if (folder == nullptr) return;
+  std::vector<std::string> copies;
+  while (const struct dirent* entry = calls_->readdir(folder)) {
+    if (isCopyName(entry->d_name, copyPrefix)) copies.push_back(folderPrefix + entry->d_name);
+  }
+  calls_->closedir(folder);
+  for (const std::string& copy : copies) calls_->unlink(copy.c_str());
+}
+
 // Side files are opened read-write, created when missing; one that exists but
 // cannot be opened for writing (another user's, or a folder in its place) is
 // opened read-only, which flock accepts all the same.
@@ -238,12 +297,52 @@ int StateDocument::openSideFile(const std::string& path) const {
   return fd;
 }
 
+// Whether the descriptor `fd` is still the file that `path` names. A lock on
+// a side file that was deleted or replaced keeps out only those that opened
+// the same file; whoever opens the path now gets the new one. When the
+// answer cannot be had (fstat or stat fails for another reason than a missing
+// file) the descriptor counts as the file, as it did before the check.
+bool StateDocument::isFileAt(int fd, const std::string& path) const {
+  struct stat held {};
+  struct stat named {};
+  if (calls_->fstat(fd, &held) != 0) return true;
+  if (calls_->stat(path.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens `path` with `open` and takes an exclusive lock on it, waiting; the
+// outcome of the lock call goes to `locked`. A file that is no longer the one
+// at `path` once locked is dropped and the path opened again; each try opens
+// it anew, so the loop ends as soon as the file stays in place for one open,
+// lock and check. -1 when it cannot be opened.
+int StateDocument::lockFileAt(const std::string& path, FunctionRef<int()> open,
+                              bool& locked) const {
+  for (;;) {
+    const int fd = open();
+    if (fd < 0) return -1;
+    locked = retryingInterrupts([&] { return calls_->flock(fd, LOCK_EX); }) == 0;
+    if (isFileAt(fd, path)) return fd;
+    calls_->close(fd);
+  }
+}
+
 // flock, not fcntl or lockf: those locks belong to the process and drop when
 // any of its descriptors on the file closes. Only a side file that cannot be
 // opened at all lets the step run unlocked.
-void StateDocument::withLock(FunctionRef<void()> step) {
-  const int fd = openSideFile(path_ + ".lock");
-  if (fd >= 0) retryingInterrupts([&] { return calls_->flock(fd, LOCK_EX); });
+//
+// The ".lock" file alone does not keep writers apart when it is deleted or
+// replaced while a writer is inside its step: whoever opens the path then
+// creates a new file, locks it and runs beside that writer. So the step also
+// holds a lock on the document's folder, which cannot be deleted or replaced
+// while the document is in it; the ".lock" file stays the lock that other
+// programs and older versions of this one take. Always the ".lock" file
+// first, then the folder, and nothing waited for while the folder is held, so
+// two writers never wait on each other.
+void StateDocument::withLock(FunctionRef<void(bool locked)> step) {
+  const std::string lockPath = path_ + ".lock";
+  const std::string folder = folderOf(path_);
+  bool locked = false;
+  bool folderLocked = false;
   struct Unlock {
     StateFileCalls* calls;
     int fd;
@@ -252,8 +351,15 @@ void StateDocument::withLock(FunctionRef<void()> step) {
       calls->flock(fd, LOCK_UN);
       calls->close(fd);
     }
-  } unlock{calls_, fd};
-  step();
+  };
+  const auto openLockFile = [&] { return openSideFile(lockPath); };
+  const auto openFolder = [&] {
+    return retryingInterrupts(
+        [&] { return calls_->open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+  };
+  const Unlock sideFile{calls_, lockFileAt(lockPath, openLockFile, locked)};
+  const Unlock wholeFolder{calls_, lockFileAt(folder, openFolder, folderLocked)};
+  step(sideFile.fd >= 0 && locked);
 }
 
 // mkdir -p: the folder itself first, its parents only when it is missing.
@@ -286,10 +392,13 @@ StateDocument::SaveOutcome StateDocument::save(
     std::string ours, FunctionRef<bool(const Json::Value& merged)> decode) {
   makeFolder();
   SaveOutcome outcome;
-  withLock([&] {
+  withLock([&](bool locked) {
     const Read disk = readFile();
     if (disk.status == Read::Status::failed) return;
-    const auto writeOurs = [&] { outcome.written = write(std::move(ours), std::nullopt); };
+    if (locked) removeLeftCopies();
+    const auto writeOurs = [&] {
+      outcome.written = write(std::move(ours), std::nullopt, disk.permissions);
+    };
     if (disk.status == Read::Status::missing || (seen_ && *seen_ == disk.bytes)) {
       writeOurs();
       return;
@@ -311,7 +420,7 @@ StateDocument::SaveOutcome StateDocument::save(
       writeOurs();
       return;
     }
-    outcome.written = write(std::move(bytes).value(), std::move(merged));
+    outcome.written = write(std::move(bytes).value(), std::move(merged), disk.permissions);
     outcome.merged = outcome.written;
   });
   return outcome;
@@ -324,7 +433,7 @@ bool StateDocument::reloadIfChanged(FunctionRef<std::optional<std::string>()> en
       calls_->stat(path_.c_str(), &info) == 0 ? std::optional(stampFrom(info)) : std::nullopt;
   if (now == stamp_) return false;
   bool took = false;
-  withLock([&] {
+  withLock([&](bool) {
     Read disk = readFile();
     if (disk.status == Read::Status::failed) return;
     if (disk.status == Read::Status::missing) {
@@ -354,14 +463,23 @@ bool StateDocument::reloadIfChanged(FunctionRef<std::optional<std::string>()> en
 bool StateDocument::claimOwner() {
   if (owner_ >= 0) return true;
   makeFolder();
-  const int fd = openSideFile(path_ + ".owner");
-  if (fd < 0) return false;
-  if (retryingInterrupts([&] { return calls_->flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+  // As for the ".lock" file: a lock on an owner file that another process
+  // has just deleted or replaced would make a second owner beside the one
+  // that locked the new file.
+  const std::string ownerPath = path_ + ".owner";
+  for (;;) {
+    const int fd = openSideFile(ownerPath);
+    if (fd < 0) return false;
+    if (retryingInterrupts([&] { return calls_->flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+      calls_->close(fd);
+      return false;
+    }
+    if (isFileAt(fd, ownerPath)) {
+      owner_ = fd;
+      return true;
+    }
     calls_->close(fd);
-    return false;
   }
-  owner_ = fd;
-  return true;
 }
 
 void StateDocument::releaseOwner() {

@@ -3,11 +3,12 @@
 // change: when the file changed since this object last saw it, the caller's
 // version and the disk's are merged three ways against the last one seen
 // (StateMerge), and the merge is written and handed back. Writers take turns
-// under an advisory lock on the ".lock" side file; the ".owner" side file marks
-// the one process that owns the document. This is the library's only contact
-// with the disk.
+// under advisory locks on the ".lock" side file and on the document's folder;
+// the ".owner" side file marks the one process that owns the document. This
+// is the library's only contact with the disk.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -35,12 +36,16 @@ class StateFileCalls {
   virtual ssize_t write(int fd, const void* buffer, size_t size);
   virtual int fstat(int fd, struct stat* info);
   virtual int stat(const char* path, struct stat* info);
+  virtual int fchmod(int fd, mode_t mode);
   virtual int fsync(int fd);
   virtual int rename(const char* from, const char* to);
   virtual int unlink(const char* path);
   virtual int mkdir(const char* path, mode_t mode);
   virtual int flock(int fd, int operation);
   virtual int close(int fd);
+  virtual DIR* opendir(const char* path);
+  virtual struct dirent* readdir(DIR* folder);
+  virtual int closedir(DIR* folder);
 
   // The real calls; stateless, shared by every StateFile.
   static StateFileCalls& system();
@@ -85,7 +90,10 @@ class StateDocument {
   // Writes `ours` under the lock, or the merge with the disk's changes (keys
   // sorted) when the file changed since it was last seen and `decode` accepts
   // the merge. Writes nothing when the file exists but cannot be read. Only a
-  // write that reached the file changes what was seen.
+  // write that reached the file changes what was seen. What is written keeps
+  // the permission bits of the document it replaces. Under the lock (not when
+  // the step runs unlocked), first removes the temporary copies that writers
+  // killed before their rename left beside the document.
   SaveOutcome save(std::string ours, FunctionRef<bool(const Json::Value& merged)> decode);
 
   // When the file's stamp changed: under the lock, merges the disk's version
@@ -106,10 +114,15 @@ class StateDocument {
                 std::optional<Json::Value> parsed);
   void forget();
   const Json::Value* base();
-  bool write(std::string bytes, std::optional<Json::Value> parsed);
-  void withLock(FunctionRef<void()> step);
+  bool write(std::string bytes, std::optional<Json::Value> parsed,
+             std::optional<mode_t> permissions);
+  void removeLeftCopies() const;
+  // Runs `step` with true when it holds the lock, false when it runs unlocked.
+  void withLock(FunctionRef<void(bool locked)> step);
   void makeFolder() const;
   int openSideFile(const std::string& path) const;
+  bool isFileAt(int fd, const std::string& path) const;
+  int lockFileAt(const std::string& path, FunctionRef<int()> open, bool& locked) const;
 
   std::string path_;
   StateFileCalls* calls_;
@@ -160,7 +173,10 @@ class StateFile {
   // since this object last read or wrote it, writes the three-way merge (keys
   // sorted) instead and returns it in `merged`; when that merge cannot be made
   // or does not decode as T, writes the caller's bytes as they are. Creates
-  // the folder and its parents first.
+  // the folder and its parents first. The new file keeps the permission bits
+  // of the one it replaces (a new document gets 0644 less the umask), and
+  // temporary copies of this document left by writers that were killed are
+  // removed; no other file is touched.
   Saved save(const T& value) {
     Saved saved;
     Outcome<std::string> ours = Json::encode(value, Json::EncodeOptions{});
@@ -196,8 +212,10 @@ class StateFile {
   // True when this object holds the document's owner lock: already held, or
   // taken now without waiting (the folder is created first). False when
   // another object or process holds it, or when the owner file cannot be
-  // opened. Held until releaseOwner() or destruction; a child process started
-  // with exec does not inherit it.
+  // opened. An owner file deleted or replaced while it was being locked is
+  // opened again, so the lock taken is on the file the path names. Held until
+  // releaseOwner() or destruction; a child process started with exec does not
+  // inherit it.
   bool claimOwner() { return document_.claimOwner(); }
 
   // Gives the owner lock up; does nothing when it is not held.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -158,33 +159,69 @@ void publish(const std::string& path, const std::string& text) {
 
 // ---- The calls the workers run on
 
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 // The real calls without the flush to the device: the race is about locks and
 // merges, which the page cache shows every process at once, and eight
 // processes flushing hundreds of times would take minutes. One worker can be
-// made to die, holding the lock, just before its `dieAt`-th rename.
+// made to die, holding the lock, just before its `dieAt`-th rename. With
+// `lockCheck` off, the ".lock" path always shows the file last opened there,
+// so a writer never sees that the file it locked was deleted or replaced;
+// with `folderLock` off, locking the folder does nothing.
 class WorkerCalls : public StateFileCalls {
  public:
   int64_t dieAt = 0;
+  bool lockCheck = true;
+  bool folderLock = true;
 
   int fsync(int) override { return 0; }
   int rename(const char* from, const char* to) override {
     if (++renames_ == dieAt) kill(getpid(), SIGKILL);
     return StateFileCalls::rename(from, to);
   }
+  int open(const char* path, int flags, mode_t mode) override {
+    const int fd = StateFileCalls::open(path, flags, mode);
+    if (fd >= 0 && endsWith(path, ".lock")) lastLock_ = fd;
+    if (fd >= 0 && (flags & O_DIRECTORY)) folders_.insert(fd);
+    return fd;
+  }
+  int close(int fd) override {
+    folders_.erase(fd);
+    return StateFileCalls::close(fd);
+  }
+  int flock(int fd, int operation) override {
+    if (!folderLock && folders_.count(fd)) return 0;
+    return StateFileCalls::flock(fd, operation);
+  }
+  int stat(const char* path, struct stat* info) override {
+    if (!lockCheck && endsWith(path, ".lock")) return StateFileCalls::fstat(lastLock_, info);
+    return StateFileCalls::stat(path, info);
+  }
 
  protected:
   int64_t renames_ = 0;
+
+ private:
+  int lastLock_ = -1;
+  std::set<int> folders_;
 };
 
-// The negative control: no lock at all, and every save of every worker held
-// at two barriers, after its read and after its rename, so that in each round
-// all workers read the same version and then all replace it.
+// The negative control: no lock at all (every lock call refused, so no writer
+// takes another's temporary copy for a dead writer's), and every save of
+// every worker held at two barriers, after its read and after its rename, so
+// that in each round all workers read the same version and then all replace
+// it.
 class RacingCalls : public WorkerCalls {
  public:
   RacingCalls(std::string folder, int worker, int workers)
       : folder_(std::move(folder)), worker_(worker), workers_(workers) {}
 
-  int flock(int, int) override { return 0; }
+  int flock(int, int) override {
+    errno = ENOLCK;
+    return -1;
+  }
   int rename(const char* from, const char* to) override {
     barrier("read");
     const int result = WorkerCalls::rename(from, to);
@@ -223,6 +260,8 @@ void runWorker() {
     calls = std::make_unique<WorkerCalls>();
   }
   calls->dieAt = environmentNumber("TRACEMARK_STATE_DIE_AT");
+  calls->lockCheck = environment("TRACEMARK_STATE_LOCK_CHECK") != "0";
+  calls->folderLock = environment("TRACEMARK_STATE_FOLDER_LOCK") != "0";
 
   // Released together: standard input reaches its end when the test lets go.
   char ignored;
@@ -304,6 +343,36 @@ void runObserver() {
   }
 }
 
+// Deletes the ".lock" file, or puts a new one in its place, over and over
+// until the stop file appears; then publishes how many times.
+void runUnlinker() {
+  const std::string lock = environment("TRACEMARK_STATE_PATH") + ".lock";
+  const std::string stop = environment("TRACEMARK_STATE_STOP");
+  int64_t changes = 0;
+  while (!exists(stop)) {
+    if (changes % 2 == 0) {
+      changes += ::unlink(lock.c_str()) == 0;
+    } else {
+      touch(lock + ".new");
+      changes += std::rename((lock + ".new").c_str(), lock.c_str()) == 0;
+    }
+    pause(100);
+  }
+  publish(environment("TRACEMARK_STATE_RESULT"), std::to_string(changes));
+}
+
+// Saves once with calls that kill it while it holds the lock, after writing
+// its temporary copy and before renaming it.
+void runKilledSaver() {
+  WorkerCalls calls;
+  calls.dieAt = 1;
+  StateFile<Shared> file(environment("TRACEMARK_STATE_PATH"), calls);
+  Shared value = file.load().value_or(Shared{});
+  playRound(value, 0, 1);
+  file.save(value);
+  ADD_FAILURE() << "the saver outlived its rename";
+}
+
 // Claims the owner lock, publishes whether it got it, and holds it until the
 // stop file appears.
 void runClaimer() {
@@ -349,6 +418,10 @@ TEST(StateFileProcess, DISABLED_Role) {
     runHolder();
   } else if (role == "sleeper") {
     runSleeper();
+  } else if (role == "unlinker") {
+    runUnlinker();
+  } else if (role == "killedSaver") {
+    runKilledSaver();
   } else {
     GTEST_SKIP() << "runs only in the child processes of StateFileProcessTest";
   }
@@ -443,15 +516,19 @@ struct Race {
   int64_t rounds = 300;
   int victim = -1;  // the worker that dies before its rename in round `dieAt`
   int64_t dieAt = 0;
-  bool unlocked = false;  // the negative control
+  bool unlocked = false;    // the negative control
+  bool unlinkLock = false;  // another process deletes and replaces ".lock" throughout
+  bool lockCheck = true;    // off: a negative control for `unlinkLock`
+  bool folderLock = true;   // off: a negative control for `unlinkLock`
 };
 
 struct RaceOutcome {
   bool workersClean = true;   // every worker's own checks passed (the victim died as planned)
   bool observerClean = true;  // every read decoded and showed no loss
   bool finalComplete = true;  // every worker's last round is in the document, whole
-  bool victimLeftItsCopy = false;
-  std::string logs;  // of the processes that failed
+  bool copiesLeft = false;    // temporary copies of the document remain
+  int64_t lockChanges = 0;    // times the ".lock" file was deleted or replaced
+  std::string logs;           // of the processes that failed
 };
 
 RaceOutcome runRace(const TempFolder& folder, const Race& race) {
@@ -468,8 +545,15 @@ RaceOutcome runRace(const TempFolder& folder, const Race& race) {
       "TRACEMARK_STATE_WORKERS=" + std::to_string(race.workers),
       "TRACEMARK_STATE_ROUNDS=" + std::to_string(race.rounds),
       std::string("TRACEMARK_STATE_UNLOCKED=") + (race.unlocked ? "1" : "0"),
+      std::string("TRACEMARK_STATE_LOCK_CHECK=") + (race.lockCheck ? "1" : "0"),
+      std::string("TRACEMARK_STATE_FOLDER_LOCK=") + (race.folderLock ? "1" : "0"),
   };
   const pid_t observer = spawnRole("observer", common, -1, folder / "observer.log");
+  const std::string unlinks = folder / "unlinks";
+  std::vector<std::string> unlinkerSettings = common;
+  unlinkerSettings.push_back("TRACEMARK_STATE_RESULT=" + unlinks);
+  const pid_t unlinker =
+      race.unlinkLock ? spawnRole("unlinker", unlinkerSettings, -1, folder / "unlinker.log") : -1;
   StartingGun gun;
   std::vector<pid_t> workers;
   for (int w = 0; w < race.workers; ++w) {
@@ -497,6 +581,11 @@ RaceOutcome runRace(const TempFolder& folder, const Race& race) {
     outcome.observerClean = false;
     outcome.logs += readBytes(folder / "observer.log");
   }
+  if (unlinker > 0) {
+    const Ended ended = reap(unlinker);
+    EXPECT_TRUE(ended.exited && ended.status == 0) << readBytes(folder / "unlinker.log");
+    std::istringstream(readBytes(unlinks)) >> outcome.lockChanges;
+  }
 
   const std::optional<Shared> last = StateFile<Shared>(path).load();
   EXPECT_TRUE(last);
@@ -504,10 +593,7 @@ RaceOutcome runRace(const TempFolder& folder, const Race& race) {
     const int64_t expected = w == race.victim ? race.dieAt - 1 : race.rounds;
     if (roundShown(*last, w) != expected) outcome.finalComplete = false;
   }
-  if (race.victim >= 0) {
-    const std::string copies = "state.json.tmp-" + std::to_string(workers[race.victim]) + "-";
-    outcome.victimLeftItsCopy = !namesStartingWith(folder / "shared", copies).empty();
-  }
+  outcome.copiesLeft = !namesStartingWith(folder / "shared", "state.json.tmp-").empty();
   return outcome;
 }
 
@@ -520,9 +606,96 @@ TEST(StateFileProcessTest, RacingWritersLoseNothing) {
   EXPECT_TRUE(outcome.workersClean);
   EXPECT_TRUE(outcome.observerClean);
   EXPECT_TRUE(outcome.finalComplete);
-  // It died after writing its copy and before renaming it.
-  EXPECT_TRUE(outcome.victimLeftItsCopy);
+  // It died after writing its copy and before renaming it; the next save
+  // removed the copy.
+  EXPECT_FALSE(outcome.copiesLeft);
   if (!outcome.workersClean || !outcome.observerClean) ADD_FAILURE() << outcome.logs;
+}
+
+// Another process deletes the ".lock" file and puts new ones in its place all
+// through the race. A writer that locked a file no longer at the path opens
+// the path again, and every writer also holds the folder's lock, so writers
+// still take turns and nothing is lost.
+TEST(StateFileProcessTest, ADeletedOrReplacedLockFileLetsNoSecondWriterIn) {
+  TempFolder folder;
+  const RaceOutcome outcome =
+      runRace(folder, Race{.workers = 8, .rounds = 200, .unlinkLock = true});
+  EXPECT_TRUE(outcome.workersClean);
+  EXPECT_TRUE(outcome.observerClean);
+  EXPECT_TRUE(outcome.finalComplete);
+  EXPECT_GT(outcome.lockChanges, 100);
+  if (!outcome.workersClean || !outcome.observerClean) ADD_FAILURE() << outcome.logs;
+}
+
+// The same race with the writers' defences switched off: the checks see
+// changes lost. Writers waiting on a deleted file and writers that created
+// its successor run at once; and checking the file once locked is not
+// enough alone, as a file deleted while a writer is inside its step lets the
+// next one in beside it.
+TEST(StateFileProcessTest, WithoutTheirDefencesADeletedLockLosesChanges) {
+  struct Case {
+    const char* name;
+    bool lockCheck;
+    bool folderLock;
+  } cases[] = {
+      {"neither the check nor the folder lock", false, false},
+      {"the check alone", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const RaceOutcome outcome = runRace(folder, Race{.workers = 8,
+                                                     .rounds = 60,
+                                                     .unlinkLock = true,
+                                                     .lockCheck = c.lockCheck,
+                                                     .folderLock = c.folderLock});
+    EXPECT_GT(outcome.lockChanges, 30);
+    EXPECT_FALSE(outcome.workersClean && outcome.finalComplete);
+    EXPECT_NE(outcome.logs.find("lost its change"), std::string::npos) << outcome.logs;
+  }
+}
+
+// Savers killed while they hold the lock, between writing their temporary
+// copy and renaming it: each later save removes the copies, and only them.
+TEST(StateFileProcessTest, CopiesOfKilledSaversGoWithTheNextSaveAndNothingElse) {
+  TempFolder folder;
+  const std::string path = folder / "state.json";
+  StateFile<Shared> here(path);
+  ASSERT_TRUE(here.save(Shared{}).written);
+  // Names a writer of this document never makes, and copies of other files.
+  const char* const others[] = {
+      "state.json.tmp-x",     "state.json.tmp-1-",   "state.json.tmp--1",
+      "state.json.tmp-1-1-1", "state.json.tmp-01-1", "state.json.tmp-1-1.json",
+      "state.json.tmp",       "state.json.tmp1-1",   "other.json.tmp-1-1",
+      "xstate.json.tmp-1-1",  "state.jsonx.tmp-1-1", "state.json.lock.tmp-1-1",
+  };
+  for (const char* name : others) std::ofstream(folder / name) << name;
+  // A copy as an earlier process with a reused id, long gone, left it.
+  std::ofstream(folder / "state.json.tmp-4194304-0") << "{}";
+
+  const auto killedSaver = [&](int i) {
+    const std::string log = folder / ("saver" + std::to_string(i) + ".log");
+    const pid_t pid = spawnRole("killedSaver", {"TRACEMARK_STATE_PATH=" + path}, -1, log);
+    const Ended ended = reap(pid);
+    EXPECT_TRUE(!ended.exited && ended.status == SIGKILL) << readBytes(log);
+    return "state.json.tmp-" + std::to_string(pid) + "-";
+  };
+  const std::string first = killedSaver(0);
+  EXPECT_EQ(namesStartingWith(folder.path(), first).size(), 1u);
+  // The second saver's save removed the first one's copy and the old one.
+  const std::string second = killedSaver(1);
+  EXPECT_TRUE(namesStartingWith(folder.path(), first).empty());
+  EXPECT_FALSE(exists(folder / "state.json.tmp-4194304-0"));
+  EXPECT_EQ(namesStartingWith(folder.path(), second).size(), 1u);
+
+  EXPECT_TRUE(here.save(Shared{}).written);
+  for (const std::string& name : namesStartingWith(folder.path(), "state.json.tmp-")) {
+    EXPECT_NE(std::find_if(std::begin(others), std::end(others),
+                           [&](const char* o) { return name == o; }),
+              std::end(others))
+        << name << " is left";
+  }
+  for (const char* name : others) EXPECT_EQ(readBytes(folder / name), name);
 }
 
 // The same checks catch the loss when saves run unlocked and are made to

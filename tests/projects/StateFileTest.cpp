@@ -374,6 +374,143 @@ TEST_F(StateFileTest, TheLockIsTakenWheneverTheSideFileCanBeOpened) {
   }
 }
 
+// A side file deleted or replaced between a writer's open and its lock: the
+// writer must not run its step under a lock that nobody opening the path now
+// would wait for, but under the lock of the file the path names.
+TEST_F(StateFileTest, TheLockTakenIsOnTheFileAtTheLockPath) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& lock);
+  } cases[] = {
+      {"deleted, then created again by a newcomer",
+       [](const std::string& lock) {
+         std::filesystem::remove(lock);
+         std::ofstream{lock};
+       }},
+      {"replaced by another file", [](const std::string& lock) { replaceBytes(lock, ""); }},
+  };
+  const std::string lock = path + ".lock";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    ino_t current = 0;
+    calls.afterOpenPath = lock;
+    calls.afterOpen = [&] {
+      c.replace(lock);
+      struct stat info {};
+      ASSERT_EQ(stat(lock.c_str(), &info), 0);
+      current = info.st_ino;
+    };
+    const int before = calls.exclusiveLocks();
+    const Doc value{.name = "b"};
+    EXPECT_TRUE(file.save(value).written);
+    EXPECT_EQ(readBytes(path), encoded(value));
+    // The lock on the old file was taken and dropped, then the new one taken.
+    EXPECT_EQ(calls.exclusiveLocks(), before + 2);
+    ASSERT_FALSE(calls.locks.empty());
+    ino_t lastLocked = 0;
+    for (const FaultyCalls::Lock& l : calls.locks) {
+      if (l.path == lock && l.operation == LOCK_EX) lastLocked = l.fileNumber;
+    }
+    EXPECT_EQ(lastLocked, current);
+  }
+}
+
+// A temporary copy that exists while the lock is held belongs to a writer
+// that died; it goes, everything else stays. A save that runs unlocked
+// cannot tell a dead writer's copy from a live one's and leaves them.
+TEST_F(StateFileTest, LeftCopiesGoOnlyWhenTheSaveHoldsTheLock) {
+  StateFile<Doc> file(path, calls);
+  saveFirst(file);
+  const std::string left = path + ".tmp-4194304-17";
+  std::ofstream(left) << "a dead writer's copy";
+
+  calls.openFaults.push_back({.suffix = ".lock", .accessMode = -1, .error = EACCES});
+  EXPECT_TRUE(file.save(Doc{.name = "unlocked"}).written);
+  EXPECT_EQ(readBytes(left), "a dead writer's copy");
+
+  calls.openFaults.clear();
+  EXPECT_TRUE(file.save(Doc{.name = "locked"}).written);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_EQ(file.load(), Doc{.name = "locked"});
+}
+
+// The new file takes the permission bits of the one it replaces, exactly:
+// fchmod after creating, so the umask takes nothing off.
+TEST_F(StateFileTest, ASaveKeepsTheDocumentsPermissionBits) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t umask;
+    bool merge;  // another writer changed the file first: the save writes a merge
+  } cases[] = {
+      {"private", 0600, 022, false},
+      {"private, merged", 0600, 022, true},
+      {"group-readable", 0640, 022, false},
+      {"group-readable, merged", 0640, 022, true},
+      // Created with 0640, the umask would leave 0600.
+      {"group-readable under a narrower umask", 0640, 077, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    const mode_t saved = umask(c.umask);
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    // A new document gets 0644 less the umask, as before.
+    EXPECT_EQ(info.st_mode & 0777, 0644u & ~c.umask);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (c.merge) {
+      StateFile<Doc> theirs = other();
+      ASSERT_TRUE(theirs.load());
+      ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 2, .tags = {"x"}}).written);
+    }
+    const StateFile<Doc>::Saved written = file.save(Doc{.name = "b", .n = 1, .tags = {"x"}});
+    umask(saved);
+    EXPECT_TRUE(written.written);
+    EXPECT_EQ(written.merged.has_value(), c.merge);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.mode);
+  }
+}
+
+// Where fchmod fails (a file system without modes), the copy keeps the bits
+// it was created with: the document's, less the umask, never more.
+TEST_F(StateFileTest, ACopyThatCannotBeGivenTheBitsIsNeverWider) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {
+      {"private", 0600, 022, 0600},
+      // 0640 less the umask 077.
+      {"group-readable under a narrower umask", 0640, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    calls.fchmodError = EPERM;
+    const mode_t saved = umask(c.umask);
+    const Doc mine{.name = "b"};
+    EXPECT_TRUE(file.save(mine).written);
+    umask(saved);
+    EXPECT_EQ(readBytes(path), encoded(mine));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
+  }
+}
+
 TEST_F(StateFileTest, OneOwnerAtATime) {
   StateFile<Doc> first(path, calls);
   // The folder does not exist yet: claiming creates it.
@@ -401,6 +538,38 @@ TEST_F(StateFileTest, AnOwnerFileThatCannotBeOpenedMeansNotOwner) {
   calls.openFaults.push_back({.suffix = ".owner", .accessMode = -1, .error = EACCES});
   StateFile<Doc> file(path, calls);
   EXPECT_FALSE(file.claimOwner());
+}
+
+// An owner file deleted or replaced between this object's open and its lock,
+// while another claimed the new file: locking the old one would make two
+// owners.
+TEST_F(StateFileTest, AnOwnerFileReplacedWhileBeingClaimedIsClaimedAgain) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& owner);
+  } cases[] = {
+      {"deleted", [](const std::string& owner) { std::filesystem::remove(owner); }},
+      {"replaced by another file", [](const std::string& owner) { replaceBytes(owner, ""); }},
+  };
+  const std::string owner = path + ".owner";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> first(path, calls);
+    StateFile<Doc> second = other();
+    bool secondClaimed = false;
+    calls.afterOpenPath = owner;
+    calls.afterOpen = [&] {
+      c.replace(owner);
+      secondClaimed = second.claimOwner();
+    };
+    EXPECT_FALSE(first.claimOwner());
+    EXPECT_TRUE(secondClaimed);
+    second.releaseOwner();
+    EXPECT_TRUE(first.claimOwner());
+    EXPECT_FALSE(other().claimOwner());
+  }
 }
 
 }  // namespace

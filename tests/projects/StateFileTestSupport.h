@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,26 +128,35 @@ class FaultyCalls : public StateFileCalls {
   int writeError = 0;
   int fsyncError = 0;
   int renameError = 0;
+  int fchmodError = 0;
   // The next lock calls fail with these errors, in order, before reaching
   // the system.
   std::vector<int> lockErrors;
   // Runs once, when a read() of the file at `afterReadPath` reaches its end.
   std::string afterReadPath;
   std::function<void()> afterRead;
+  // Runs once, right after an open() of `afterOpenPath` succeeded.
+  std::string afterOpenPath;
+  std::function<void()> afterOpen;
 
   struct Lock {
     std::string path;
     int accessMode;  // of the descriptor locked
     int operation;
     int result;
+    ino_t fileNumber;  // of the file locked
   };
   std::vector<Lock> locks;               // every flock() that reached the system
   std::map<std::string, int> readOpens;  // successful read-only opens by path
 
-  // Exclusive lock calls that succeeded.
+  // Exclusive lock calls on a ".lock" side file that succeeded.
   int exclusiveLocks() const {
     int count = 0;
-    for (const Lock& l : locks) count += (l.operation & LOCK_EX) && l.result == 0;
+    for (const Lock& l : locks) {
+      const bool sideFile =
+          l.path.size() >= 5 && l.path.compare(l.path.size() - 5, 5, ".lock") == 0;
+      count += sideFile && (l.operation & LOCK_EX) && l.result == 0;
+    }
     return count;
   }
 
@@ -164,6 +174,11 @@ class FaultyCalls : public StateFileCalls {
     if (fd >= 0) {
       descriptors_[fd] = Descriptor{path, flags & O_ACCMODE};
       if ((flags & O_ACCMODE) == O_RDONLY) ++readOpens[path];
+      if (afterOpen && p == afterOpenPath) {
+        std::function<void()> once = std::move(afterOpen);
+        afterOpen = nullptr;
+        once();
+      }
     }
     return fd;
   }
@@ -189,6 +204,10 @@ class FaultyCalls : public StateFileCalls {
     if (renameError != 0) return fail(renameError);
     return StateFileCalls::rename(from, to);
   }
+  int fchmod(int fd, mode_t mode) override {
+    if (fchmodError != 0) return fail(fchmodError);
+    return StateFileCalls::fchmod(fd, mode);
+  }
   int flock(int fd, int operation) override {
     if ((operation & LOCK_EX) && !lockErrors.empty()) {
       const int error = lockErrors.front();
@@ -196,7 +215,10 @@ class FaultyCalls : public StateFileCalls {
       return fail(error);
     }
     const int result = StateFileCalls::flock(fd, operation);
-    locks.push_back(Lock{descriptors_[fd].path, descriptors_[fd].accessMode, operation, result});
+    struct stat info {};
+    ::fstat(fd, &info);
+    locks.push_back(
+        Lock{descriptors_[fd].path, descriptors_[fd].accessMode, operation, result, info.st_ino});
     return result;
   }
   int close(int fd) override {
