@@ -11,6 +11,22 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400;
 
+// Whether `name` is one or more dot-separated labels of ASCII letters, digits
+// and hyphens: what a host name can put before a domain to name a subdomain of
+// it. A host's escapes decode to any byte, and "x@" or "evil.com/" before the
+// domain would be another host wearing its name.
+bool isSubdomainLabels(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.back() == '.') return false;
+  char previous = '\0';
+  for (char c : name) {
+    const bool letterOrDigit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && c != '-' && !(c == '.' && previous != '.')) return false;
+    previous = c;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string amountText(int64_t amount) { return Text::concat({"$", std::to_string(amount)}); }
@@ -40,8 +56,11 @@ Place placeFor(std::string_view url) {
   if (parsed->scheme == "http") return Place::browser;
   if (parsed->scheme != "https") return Place::nowhere;
   const std::string h = Text::lower(*parsed->host);
+  const std::string dotDomain = Text::concat({".", checkoutDomain});
   const bool inside =
-      h == host || h == checkoutDomain || Text::hasSuffix(h, Text::concat({".", checkoutDomain}));
+      h == host || h == checkoutDomain ||
+      (Text::hasSuffix(h, dotDomain) &&
+       isSubdomainLabels(std::string_view(h).substr(0, h.size() - dotDomain.size())));
   return inside ? Place::inside : Place::browser;
 }
 

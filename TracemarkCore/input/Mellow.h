@@ -64,7 +64,9 @@ TapCount countTap(std::vector<double> taps, double time);
 std::string tipURL(int64_t amount, std::string_view version, std::string_view base);
 
 // inside for "https" to `host`, to `checkoutDomain` or to any of its
-// subdomains (scheme and host compared in lower case); browser for any other
+// subdomains (scheme and host compared in lower case, the host's escapes
+// decoded; a subdomain's labels hold only ASCII letters, digits and hyphens,
+// so "x%40.stripe.com" is another host); browser for any other
 // "https" host and for every "http" link; nowhere for other schemes and for a
 // link without a scheme or host (or that is no URI reference).
 Place placeFor(std::string_view url);

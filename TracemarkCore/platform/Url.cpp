@@ -130,11 +130,18 @@ std::string percentEncoded(std::string_view text, std::string_view kept) {
   return out;
 }
 
-// A decoded host escaped for writing: bytes outside a registered name's
-// characters (unreserved and sub-delims) become %XX; an IP literal stays.
-std::string escapedHost(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return std::string(host);
-  return percentEncoded(host, "-._~!$&'()*+,;=");
+// A decoded registered name escaped for writing: bytes outside its characters
+// (unreserved and sub-delims) become %XX, brackets among them, since a host
+// in brackets would read back as an IP literal.
+std::string escapedHost(std::string_view host) { return percentEncoded(host, "-._~!$&'()*+,;="); }
+
+// Whether `host` is an IPv6 or IPvFuture literal in its brackets.
+bool isIpLiteral(std::string_view host) {
+  if (host.size() < 2 || host.front() != '[' || host.back() != ']') return false;
+  const std::string authority = Text::concat({"//", host});
+  const ParsedUri parsed(authority);
+  return parsed.ok && parsed.uri.hostText.first != nullptr && piecesOf(parsed.uri).ipLiteral &&
+         parsed.uri.hostText.afterLast + 1 == authority.data() + authority.size();
 }
 
 }  // namespace
@@ -152,6 +159,7 @@ std::optional<UrlParts> UrlParts::parse(std::string_view text) {
       parts.password = std::string(p.userInfo->substr(colon + 1));
   }
   if (p.host) {
+    parts.ipLiteral = p.ipLiteral;
     parts.host = p.ipLiteral ? std::move(*p.host) : percentDecoded(std::move(*p.host));
     if (!Text::isValidUtf8(*parts.host)) return std::nullopt;
   }
@@ -176,7 +184,8 @@ std::optional<std::string> UrlParts::composed() const {
       info = password ? Text::concat({*user, ":", *password}) : *user;
       p.userInfo = info;
     }
-    p.host = escapedHost(*host);
+    if (ipLiteral && !isIpLiteral(*host)) return std::nullopt;
+    p.host = ipLiteral ? *host : escapedHost(*host);
     if (port) {
       portText = std::to_string(*port);
       p.port = portText;

@@ -24,6 +24,7 @@ struct UrlParts {
   std::optional<std::string> password;  // as written; absent without ":" in the user info
   std::optional<std::string> host;      // decoded; an IP literal keeps its brackets; "" in
                                         // "http:///x"
+  bool ipLiteral = false;               // the host is an IPv6 or IPvFuture literal
   std::optional<uint16_t> port;         // absent when not written or written empty ("host:/")
   std::string path;                     // as written; may be empty
   std::optional<std::string> query;     // without its "?"
@@ -37,9 +38,11 @@ struct UrlParts {
 
   // scheme ":", then "//" user ":" password "@" host ":" port when a host is
   // present, the path, "?" query and "#" fragment, each part only when present;
-  // the host is escaped again where RFC 3986 needs it. Absent when a host is
-  // present and the path is neither empty nor begins with "/", or when there is
-  // no host and the path begins with "//": neither would read back the same.
+  // the host is escaped again where RFC 3986 needs it (an IP literal is written
+  // as it stands; any other host's brackets are escaped). Absent when a host is
+  // present and the path is neither empty nor begins with "/", when there is
+  // no host and the path begins with "//" (neither would read back the same),
+  // or when `ipLiteral` is set and the host is no bracketed IP literal.
   std::optional<std::string> composed() const;
 };
 

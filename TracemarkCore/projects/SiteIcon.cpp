@@ -38,28 +38,56 @@ std::optional<char32_t> scalarAt(std::string_view text, size_t at) {
   return at < text.size() ? Text::firstScalar(text.substr(at, 4)) : std::nullopt;
 }
 
-// The length of the white space at `at` (0 for none), white space being what
-// a regular expression's \s matches: tab, line feed, form feed, carriage
-// return and the separators (category Z).
-size_t spaceAt(std::string_view text, size_t at) {
-  if (at >= text.size()) return 0;
+// The length of the white space that a character outside ASCII at `at` is, 0
+// when it is none: a separator (category Z).
+size_t wideSpaceAt(std::string_view text, size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    return (lead == ' ' || lead == '\t' || lead == '\n' || lead == '\f' || lead == '\r') ? 1 : 0;
-  }
+  if (lead < 0xC0) return 0;  // a continuation byte begins no character
   const std::optional<char32_t> c = scalarAt(text, at);
   return c && Text::generalCategory(*c)[0] == 'Z' ? sequenceLength(lead) : 0;
 }
 
-// A character a regular expression's \w matches: letters, marks, decimal
-// digits, connector punctuation and the two joiners.
-bool isWordScalar(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// The kinds of byte that end the names and values of a tag.
+enum ByteKind : uint8_t {
+  kSpace = 1,  // ASCII white space
+  kSlash = 2,
+  kGreater = 4,
+  kEquals = 8,
+  kWide = 16,  // outside ASCII: white space when it begins a separator
+};
+
+constexpr std::array<uint8_t, 256> byteKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (unsigned char c : {' ', '\t', '\n', '\f', '\r'}) kinds[c] = kSpace;
+  kinds['/'] = kSlash;
+  kinds['>'] = kGreater;
+  kinds['='] = kEquals;
+  for (size_t c = 0x80; c < 256; ++c) kinds[c] = kWide;
+  return kinds;
+}();
+
+// The length of the white space at `at` (0 for none), white space being what
+// a regular expression's \s matches: tab, line feed, form feed, carriage
+// return and the separators (category Z).
+inline size_t spaceAt(std::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  const uint8_t kind = byteKinds[static_cast<unsigned char>(text[at])];
+  return kind == kSpace ? 1 : kind == kWide ? wideSpaceAt(text, at) : 0;
+}
+
+// The first byte at or after `at` of a kind in `stops` (kSpace also stopping
+// at white space outside ASCII); the end of `text` when none is. Every byte of
+// a tag passes through here, so it asks ICU only about bytes outside ASCII.
+size_t findStop(std::string_view text, size_t at, uint8_t stops) {
+  for (; at < text.size(); ++at) {
+    const uint8_t kind = byteKinds[static_cast<unsigned char>(text[at])];
+    if (kind == kWide) {
+      if ((stops & kSpace) != 0 && wideSpaceAt(text, at) > 0) return at;
+    } else if ((kind & stops) != 0) {
+      return at;
+    }
   }
-  const std::string category = Text::generalCategory(c);
-  return Text::isAlphabetic(c) || category[0] == 'M' || category == "Nd" || category == "Pc" ||
-         c == 0x200C || c == 0x200D;
+  return text.size();
 }
 
 // Where the comment whose "<!--" ends just before `from` ends: after its
@@ -74,29 +102,6 @@ size_t commentEnd(std::string_view html, size_t from) {
     if (at >= from + 3 && html.substr(at - 3, 3) == "--!") return at + 1;
   }
   return html.size();
-}
-
-// Calls visit(tag) for every "<link" (any letter case, not followed by a word
-// character) up to the first ">" after it, outside comments, in page order.
-// Each byte is looked at a bounded number of times: a tag that finds no ">"
-// ends the scan, since no later one could find one either.
-template <class Visit>
-void eachLinkTag(std::string_view html, Visit visit) {
-  size_t at = 0;
-  while ((at = html.find('<', at)) != npos) {
-    if (holdsAt(html, at, "<!--")) {
-      at = commentEnd(html, at + 4);
-      continue;
-    }
-    if (holdsAtAnyCase(html, at, "<link") && !isWordScalar(scalarAt(html, at + 5).value_or(' '))) {
-      const size_t close = html.find('>', at + 5);
-      if (close == npos) return;
-      visit(html.substr(at, close + 1 - at));
-      at = close + 1;
-      continue;
-    }
-    ++at;
-  }
 }
 
 // The character of a numeric reference's body ("#38", "#x26"); U+FFFD for a
@@ -156,37 +161,42 @@ std::string decodedReferences(std::string_view value) {
   return out;
 }
 
-// Calls visit(name, value) for each attribute of the tag text `tag` that is
-// written with "=" and a value (quoted values without their quotes), in
-// order, until visit returns true. Names are read only where an attribute
-// begins: after the tag's name, white space, a slash or a quoted value.
+// Whether an attribute's name is `lowerName` in any ASCII letter case.
+bool isNamed(std::string_view name, std::string_view lowerName) {
+  return name.size() == lowerName.size() && holdsAtAnyCase(name, 0, lowerName);
+}
+
+// Calls visit(name, value) for each attribute of the tag that `tag` begins
+// with that is written with "=" and a value (quoted values without their
+// quotes), in order, until visit returns true. Returns where the tag ends: just
+// past its ">", or npos when `tag` ends first. Names are read only where an
+// attribute begins: after the tag's name, white space, a slash or a quoted
+// value. A quoted value runs to its closing quote, across any ">"; when the
+// quote never closes, the tag runs to the end of `tag` if `openQuoteEndsTag`,
+// else the quote begins an unquoted value.
 template <class Visit>
-void eachAttribute(std::string_view tag, Visit visit) {
-  const auto isNameEnd = [&](size_t at) {
-    return at >= tag.size() || spaceAt(tag, at) > 0 || tag[at] == '/' || tag[at] == '>';
-  };
+size_t walkTag(std::string_view tag, bool openQuoteEndsTag, Visit visit) {
   const auto skipSpace = [&](size_t at) {
     for (size_t n; (n = spaceAt(tag, at)) > 0;) at += n;
     return at;
   };
+  // A quote that found no partner once finds none later either; remembering
+  // that keeps a run of open quotes from searching the rest again and again.
+  bool doubleOpen = false, singleOpen = false;
+  bool done = false;
 
-  size_t at = 0;
-  if (holdsAt(tag, 0, "<")) {
-    for (at = 1; !isNameEnd(at); ++at) {
-    }
-  }
+  size_t at = holdsAt(tag, 0, "<") ? findStop(tag, 1, kSpace | kSlash | kGreater) : 0;
   while (true) {
     // Before an attribute: white space and stray slashes.
     for (size_t n; at < tag.size() && ((n = spaceAt(tag, at)) > 0 || tag[at] == '/');) {
       at += n > 0 ? n : 1;
     }
-    if (at >= tag.size() || tag[at] == '>') return;
+    if (at >= tag.size()) return npos;
+    if (tag[at] == '>') return at + 1;
 
     // The name; a leading "=" belongs to it.
     const size_t nameStart = at;
-    do {
-      ++at;
-    } while (!isNameEnd(at) && tag[at] != '=');
+    at = findStop(tag, at + 1, kSpace | kSlash | kGreater | kEquals);
     const std::string_view name = tag.substr(nameStart, at - nameStart);
 
     size_t after = skipSpace(at);
@@ -195,23 +205,100 @@ void eachAttribute(std::string_view tag, Visit visit) {
 
     std::optional<std::string_view> value;
     const char quote = after < tag.size() ? tag[after] : '\0';
-    const size_t close = (quote == '"' || quote == '\'') ? tag.find(quote, after + 1) : npos;
-    if (close != npos) {
-      value = tag.substr(after + 1, close - after - 1);
-      at = close + 1;
-    } else {
-      // Unquoted, or a quote that never closes read as an unquoted value.
-      at = after;
-      while (at < tag.size() && spaceAt(tag, at) == 0 && tag[at] != '>') ++at;
+    if (quote == '"' || quote == '\'') {
+      bool& open = quote == '"' ? doubleOpen : singleOpen;
+      const size_t close = open ? npos : tag.find(quote, after + 1);
+      open = close == npos;
+      if (close != npos) {
+        value = tag.substr(after + 1, close - after - 1);
+        at = close + 1;
+      } else if (openQuoteEndsTag) {
+        return npos;
+      }
+    }
+    if (!value) {
+      at = findStop(tag, after, kSpace | kGreater);
       if (at > after) value = tag.substr(after, at - after);
     }
-    if (value && visit(name, *value)) return;
+    if (value && !done) done = visit(name, *value);
   }
 }
 
-// Whether an attribute's name is `lowerName` in any ASCII letter case.
-bool isNamed(std::string_view name, std::string_view lowerName) {
-  return name.size() == lowerName.size() && holdsAtAnyCase(name, 0, lowerName);
+// Calls visit(name, value) for each attribute of the tag text `tag` written
+// with "=" and a value, in order, until visit returns true (see walkTag); a
+// quote that never closes begins an unquoted value.
+template <class Visit>
+void eachAttribute(std::string_view tag, Visit visit) {
+  walkTag(tag, false, visit);
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where the raw text of a script or style element that begins at `from` ends:
+// at the "<" of its end tag ("</" and `lowerName` in any letter case, then
+// white space, "/" or ">"); npos when it never ends. Nothing inside it is
+// markup, so "<!--" and "<link" there are script or style text.
+size_t rawTextEnd(std::string_view html, size_t from, std::string_view lowerName) {
+  for (size_t at = html.find("</", from); at != npos; at = html.find("</", at + 2)) {
+    if (!holdsAtAnyCase(html, at + 2, lowerName)) continue;
+    const size_t next = at + 2 + lowerName.size();
+    if (next >= html.size()) return npos;
+    const char c = html[next];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>') {
+      return at;
+    }
+  }
+  return npos;
+}
+
+// Calls visit(tag) with the text of every <link> start tag, from its "<" to
+// its ">", in page order, reading the page as HTML's tokenizer does: in the
+// page's text a comment, a start or end tag, a declaration ("<!doctype ...>")
+// or a processing instruction begins; a tag ends at its first ">" outside a
+// quoted attribute value; after a script or style start tag everything up to
+// the element's end tag is raw text. A "<" that begins none of these is text.
+// A comment, tag or raw text that never closes holds the rest of the page, so
+// the scan ends there. Each byte is looked at a bounded number of times.
+template <class Visit>
+void eachLinkTag(std::string_view html, Visit visit) {
+  size_t at = 0;
+  while ((at = html.find('<', at)) != npos) {
+    if (holdsAt(html, at, "<!--")) {
+      at = commentEnd(html, at + 4);
+      continue;
+    }
+    const bool endTag = holdsAt(html, at, "</");
+    const size_t nameStart = at + (endTag ? 2 : 1);
+    if (nameStart >= html.size()) return;
+    if (!isAsciiLetter(html[nameStart])) {
+      if (endTag && html[nameStart] == '>') {
+        at = nameStart + 1;  // "</>" is dropped
+      } else if (endTag || html[nameStart] == '!' || html[nameStart] == '?') {
+        // A declaration, a processing instruction or a malformed end tag
+        // reads as a comment up to the next ">".
+        const size_t close = html.find('>', nameStart);
+        if (close == npos) return;
+        at = close + 1;
+      } else {
+        ++at;  // a "<" in the text
+      }
+      continue;
+    }
+    const size_t nameEnd = findStop(html, nameStart, kSpace | kSlash | kGreater);
+    const std::string_view name = html.substr(nameStart, nameEnd - nameStart);
+    const size_t length =
+        walkTag(html.substr(at), true, [](std::string_view, std::string_view) { return true; });
+    if (length == npos) return;
+    const size_t tagEnd = at + length;
+    if (!endTag && isNamed(name, "link")) visit(html.substr(at, length));
+    at = tagEnd;
+    if (!endTag) {
+      for (std::string_view raw : {std::string_view("script"), std::string_view("style")}) {
+        if (isNamed(name, raw)) at = rawTextEnd(html, at, raw);
+      }
+      if (at == npos) return;
+    }
+  }
 }
 
 bool isHttp(std::string_view address) {

@@ -92,6 +92,17 @@ TEST(MellowTest, PlaceFor) {
       {"https://Buy.Stripe.com/x", Place::inside},
       {"https://notstripe.com/", Place::browser},
       {"https://stripe.com.evil.example/", Place::browser},
+      // A subdomain's labels as written: escapes that decode to characters no
+      // label holds make another host, escapes of label characters do not.
+      {"https://x%40.stripe.com/", Place::browser},
+      {"https://evil.com%2F.stripe.com/", Place::browser},
+      {"https://evil.com%3A443.stripe.com/", Place::browser},
+      {"https://a%20b.stripe.com/", Place::browser},
+      {"https://.stripe.com/", Place::browser},
+      {"https://a..stripe.com/", Place::browser},
+      {"https://caf%C3%A9.stripe.com/", Place::browser},
+      {"https://%63heckout.stripe.com/", Place::inside},
+      {"https://pay-1.eu.stripe.com/", Place::inside},
       {"mailto:hello@mellowcap.com", Place::nowhere},
       {"ftp://mellowcap.com/", Place::nowhere},
       {"https:///path", Place::nowhere},

@@ -155,11 +155,48 @@ TEST(UrlTest, PartsComposeBackIntoAnAddress) {
 
   // A decoded host is escaped again where a registered name needs it.
   EXPECT_EQ(parts("https", "a b\u00e9.com", "").composed(), "https://a%20b%C3%A9.com");
-  EXPECT_EQ(parts("https", "[::1]", "/").composed(), "https://[::1]/");
+  UrlParts literal = parts("https", "[::1]", "/");
+  literal.ipLiteral = true;
+  EXPECT_EQ(literal.composed(), "https://[::1]/");
+  // Brackets belong to an IP literal only: a name that holds them has them
+  // escaped, and a literal that is none composes to nothing.
+  EXPECT_EQ(parts("https", "[::1]", "/").composed(), "https://%5B%3A%3A1%5D/");
+  literal.host = "[x]";
+  EXPECT_EQ(literal.composed(), std::nullopt);
+  literal.host = "[::1]:80/x#]";
+  EXPECT_EQ(literal.composed(), std::nullopt);
   EXPECT_EQ(parts("mailto", std::nullopt, "x@y").composed(), "mailto:x@y");
   // Texts that would read back with other components.
   EXPECT_EQ(parts("https", "h", "x").composed(), std::nullopt);
   EXPECT_EQ(parts("https", std::nullopt, "//x").composed(), std::nullopt);
+}
+
+TEST(UrlTest, PartsReadBackFromTheirComposedText) {
+  struct Case {
+    const char* text;
+    const char* composed;
+    bool ipLiteral;
+  } cases[] = {
+      {"http://%5Bx%5D/", "http://%5Bx%5D/", false},
+      {"http://%5B%3a%3A1%5D:8080/a", "http://%5B%3A%3A1%5D:8080/a", false},
+      {"http://[::1]:8080/a?q#f", "http://[::1]:8080/a?q#f", true},
+      {"http://[v1.x]/", "http://[v1.x]/", true},
+      {"https://u:p@ex%41mple.com/%41", "https://u:p@exAmple.com/%41", false},
+      {"http://a%20b%5D/", "http://a%20b%5D/", false},
+      {"//h/a", "//h/a", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<UrlParts> parts = UrlParts::parse(c.text);
+    ASSERT_TRUE(parts) << c.text;
+    EXPECT_EQ(parts->ipLiteral, c.ipLiteral) << c.text;
+    const std::optional<std::string> text = parts->composed();
+    ASSERT_EQ(text, c.composed) << c.text;
+    const std::optional<UrlParts> again = UrlParts::parse(*text);
+    ASSERT_TRUE(again) << *text;
+    EXPECT_EQ(again->host, parts->host) << c.text;
+    EXPECT_EQ(again->ipLiteral, parts->ipLiteral) << c.text;
+    EXPECT_EQ(again->composed(), text) << c.text;
+  }
 }
 
 }  // namespace

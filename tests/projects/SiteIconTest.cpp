@@ -100,6 +100,81 @@ TEST(SiteIconTest, CommentsHoldNoLiveLinks) {
   }
 }
 
+TEST(SiteIconTest, AStrayCommentOpenerInAScriptHidesNoLaterIcon) {
+  const char* html =
+      "<script>var s='<!--';</script><link rel=\"icon\" href=\"/real.png\" sizes=\"64x64\">";
+  EXPECT_EQ(SiteIcon::candidates(html, "https://example.com/"),
+            (Candidates{touchFallback,  // 172
+                        {.url = "https://example.com/real.png", .size = 64, .rel = "icon"},
+                        faviconFallback}));  // 24
+}
+
+// Pages read as HTML reads them: a comment opens only in the page's text, a
+// quoted attribute value runs across ">" and "<!--", and a script or style
+// element holds text up to its end tag, "<link" included.
+TEST(SiteIconTest, LinksCountOnlyWhereHtmlReadsATag) {
+  struct Case {
+    const char* what;
+    const char* html;
+    std::vector<std::string> declared;  // paths on example.com, in page order
+  } cases[] = {
+      {"script with <!-- in a string",
+       "<html><head><script>if (html.indexOf('<!--') >= 0) strip();</script>\n"
+       "<link rel=\"icon\" href=\"/a.png\"></head>",
+       {"/a.png"}},
+      {"style with <!--",
+       "<head><style>/* <!-- old browsers */ body { margin: 0 }</style>"
+       "<link rel=\"shortcut icon\" href=\"/a.png\"></head>",
+       {"/a.png"}},
+      {"quoted attribute values holding <!--",
+       "<meta name=\"description\" content=\"Use <!-- to start a comment\">"
+       "<a title='<!--' href=\"#\">x</a><link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"quoted attribute value holding > and a link tag",
+       "<div data-template=\"<link rel=icon href=/fake.png>\"></div>"
+       "<link rel=\"icon\" title=\"a > b\" href=\"/a.png\">",
+       {"/a.png"}},
+      {"real comment hiding a link",
+       "<head><!-- <link rel=\"icon\" href=\"/old.png\"> --><link rel=icon href=/a.png></head>",
+       {"/a.png"}},
+      {"link tag inside a script",
+       "<script>document.write('<link rel=\"icon\" href=\"/js.png\">');</script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"link tag inside a style", "<style>/* <link rel=icon href=/css.png> */</style>", {}},
+      {"upper-case end tag",
+       "<SCRIPT type=\"text/javascript\">var c = \"<!--\";</SCRIPT >"
+       "<link rel=icon href=/a.png><STYLE>p{}</Style/><link rel=icon href=/b.png>",
+       {"/a.png", "/b.png"}},
+      {"</script followed by a name character ends nothing",
+       "<script>var t = '</scripts>', u = '<!--';</script\n><link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"a self-closed script still holds raw text",
+       "<script src=\"/app.js\"/><link rel=icon href=/in.png></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"unclosed script",
+       "<link rel=icon href=/a.png><script>var s = 1;<link rel=icon href=/never.png>",
+       {"/a.png"}},
+      {"unclosed quote in a tag", "<div title=\"oops><link rel=icon href=/never.png>", {}},
+      {"tag names that only begin like script and link",
+       "<scripty><link rel=icon href=/a.png></scripty><linkx rel=icon href=/no.png>",
+       {"/a.png"}},
+      {"declarations and a < in text",
+       "<!DOCTYPE html><?xml version=\"1.0\"?><p>1 < 2 </ p></><link rel=icon href=/a.png>",
+       {"/a.png"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> declared;
+    for (const Candidate& found : SiteIcon::candidates(c.html, "https://example.com/")) {
+      if (found.rel.find("fallback") == std::string::npos) {
+        declared.push_back(found.url.substr(std::string("https://example.com").size()));
+      }
+    }
+    EXPECT_EQ(declared, c.declared) << c.what;
+  }
+}
+
 TEST(SiteIconTest, Attribute) {
   using Text = std::optional<std::string>;
   struct Case {
