@@ -34,8 +34,8 @@ const Json::Value::Array* objectsOf(const Json::Value* value) {
 }
 
 // Fraction digits a timestamp may carry; the system writes two or four, and
-// ICU reads up to nine exactly (it wraps longer runs, and divides by zero on
-// 35 or more).
+// ICU reads up to nine to the millisecond (it wraps longer runs, and divides
+// by zero on 35 or more).
 constexpr size_t kMaxFractionDigits = 9;
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
