@@ -33,6 +33,54 @@ const Json::Value::Array* objectsOf(const Json::Value* value) {
   return array;
 }
 
+// Fraction digits a timestamp may carry; the system writes two or four, and
+// ICU reads up to nine to the millisecond (it wraps longer runs, and divides
+// by zero on 35 or more).
+constexpr size_t kMaxFractionDigits = 9;
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when `text` matches `shape`, where '9' stands for an ASCII digit and
+// every other byte for itself.
+bool fits(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '9' ? !isAsciiDigit(text[i]) : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+// The longest zone text passed on: ICU reads "+0100", "+01:00", "Z", "GMT"
+// and "GMT+01:00:00" as offsets.
+constexpr size_t kMaxZoneBytes = 12;
+constexpr size_t kMaxZoneDigitRun = 4;
+
+// True when `text` has the layout of a timestamp the system writes:
+// "yyyy-MM-dd HH:mm:ss", a fraction of 1 to kMaxFractionDigits digits or
+// none, a space and a zone of printable ASCII without long digit runs. Only
+// such text goes on to ICU, which then judges the values and the zone.
+bool looksLikeTimestamp(std::string_view text) {
+  constexpr std::string_view dateTime = "9999-99-99 99:99:99";
+  if (text.size() <= dateTime.size() || !fits(text.substr(0, dateTime.size()), dateTime)) {
+    return false;
+  }
+  std::string_view rest = text.substr(dateTime.size());
+  if (rest.front() == '.') {
+    size_t digits = 1;
+    while (digits < rest.size() && isAsciiDigit(rest[digits])) ++digits;
+    if (digits == 1 || digits - 1 > kMaxFractionDigits) return false;
+    rest.remove_prefix(digits);
+  }
+  if (rest.size() < 2 || rest.front() != ' ' || rest.size() - 1 > kMaxZoneBytes) return false;
+  size_t run = 0;
+  for (char c : rest.substr(1)) {
+    if (c <= ' ' || c > '~') return false;
+    run = isAsciiDigit(c) ? run + 1 : 0;
+    if (run > kMaxZoneDigitRun) return false;
+  }
+  return true;
+}
+
 // A whole number usable as an index; absent for negatives and non-numbers.
 std::optional<uint64_t> indexOf(const Json::Value* value) {
   return value != nullptr ? value->asUInt64() : std::nullopt;
@@ -186,6 +234,7 @@ std::optional<CrashLog> CrashLog::parse(std::string_view text, std::string_view 
 std::string CrashLog::headline() const { return place.empty() ? reason : reason + " in " + place; }
 
 std::optional<Date> CrashLog::parseDate(std::string_view text) {
+  if (!looksLikeTimestamp(text)) return std::nullopt;
   static constexpr std::string_view patterns[] = {
       "yyyy-MM-dd HH:mm:ss.SS Z", "yyyy-MM-dd HH:mm:ss.SSSS Z", "yyyy-MM-dd HH:mm:ss Z"};
   for (std::string_view pattern : patterns) {

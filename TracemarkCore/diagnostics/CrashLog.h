@@ -64,7 +64,11 @@ struct CrashLog {
 
   // The crash time of a header "timestamp": "yyyy-MM-dd HH:mm:ss.SS Z", then
   // with four fraction digits, then without a fraction, each with the zone
-  // offset from the text ("+0100"). Absent when none reads the whole text.
+  // offset from the text ("+0100"). Absent when none reads the whole text,
+  // and for any text not laid out as the system writes it: ASCII digits in
+  // the fixed widths, a fraction of one to nine digits or none, and a zone of
+  // at most 12 ASCII characters with no more than four digits in a row (ICU
+  // also reads "+01:00", "GMT+01:00" and "Z" there).
   [[nodiscard]] static std::optional<Date> parseDate(std::string_view text);
 
   // All eight fields: texts under canonical equivalence, the date as an

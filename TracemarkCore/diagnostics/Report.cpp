@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
@@ -63,6 +64,7 @@ Report::Encoding Report::encoded(bool pretty) const {
   options.escapeSlashes = !pretty;
   options.dates = Json::DateStrategy::iso8601;
   Report copy = *this;
+  copy.created = DateFormat::clampedForIso8601(copy.created);
   for (int trims = 0;; ++trims) {
     // A pass whose encoding is sure to exceed the cap goes straight to its
     // trim. The first pass always encodes: it is where a writer failure

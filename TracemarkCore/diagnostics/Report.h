@@ -86,7 +86,9 @@ struct Report {
                      std::map<std::string, std::string> state);
 
   // The report's JSON with keys sorted at every level and `created` as ISO
-  // 8601 UTC whole seconds; `pretty` indents it and writes "/" plain, else it
+  // 8601 UTC whole seconds, a date beyond years 1...9999 written as the
+  // nearest second inside them and NaN as 2001-01-01T00:00:00Z (a clock that
+  // is far off must not cost the report); `pretty` indents it and writes "/" plain, else it
   // is compact with "/" written "\/". While it is over maxBytes, up to
   // maxTrims passes each trim one thing of a working copy, the first that
   // applies: a log over logTrimAbove bytes (n) becomes Text::tail(log, n / 4);

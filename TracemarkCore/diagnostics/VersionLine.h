@@ -11,9 +11,11 @@
 namespace tracemark::VersionLine {
 
 // "Version " + version for a release, else "Development build (after " +
-// version + ")"; when `buildDate` reads whole as "yyyy-MM-dd", then " · ",
+// version + ")"; when `buildDate` is "yyyy-MM-dd" (exactly four, two and
+// two ASCII digits, a Gregorian day of years 1...9999), then " · ",
 // "built " unless a release, and that day in the long date style of
-// `locale` (an ICU identifier such as "en_US"), always the day written, in
+// `locale` (an ICU identifier such as "en_US"), always the day written
+// (1582-10-05 too, which ICU's own calendar skips), in
 // UTC, wherever the user is: "Version 1.4.2 · March 7, 2025". A build date
 // that is absent, empty, in another layout or impossible (2025-02-30) leaves
 // the base text alone. A locale ICU has no data for writes the date as

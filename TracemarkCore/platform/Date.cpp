@@ -98,6 +98,15 @@ std::optional<std::string> iso8601(Date date) {
   return out;
 }
 
+Date clampedForIso8601(Date date) {
+  if (std::isnan(date.secondsSinceReference)) return Date{};
+  // iso8601() floors, so everything before the second after the last one
+  // still writes as itself.
+  if (date.unixSeconds() < kFirstWritable) return Date::fromUnixSeconds(kFirstWritable);
+  if (date.unixSeconds() >= kLastWritable + 1) return Date::fromUnixSeconds(kLastWritable);
+  return date;
+}
+
 std::optional<Date> parseIso8601(std::string_view text) {
   // yyyy-MM-ddTHH:mm:ss, then "Z" (20 bytes in all), "+hhmm" (24) or "+hh:mm" (25).
   if (text.size() != 20 && text.size() != 24 && text.size() != 25) return std::nullopt;

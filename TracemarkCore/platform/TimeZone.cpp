@@ -1,13 +1,16 @@
 #include "TracemarkCore/platform/TimeZone.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -21,6 +24,22 @@ constexpr double kMaxMillis = 183882168921600000.0;
 
 // No zone identifier or date pattern comes near this; ICU measures in int32_t.
 constexpr size_t kMaxText = 4096;
+
+// ICU reads each numeric field into a 32-bit integer and scales a seconds
+// fraction by a power of ten it computes in one: nine digits always fit,
+// longer runs wrap, and a fraction of 35 digits or more divides by zero.
+constexpr int32_t kMaxDigitRun = 9;
+
+// True when `text` holds more than kMaxDigitRun decimal digits in a row, in
+// any script (ICU reads them all).
+bool hasLongDigitRun(const icu::UnicodeString& text) {
+  int32_t run = 0;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    run = u_isdigit(text.char32At(i)) ? run + 1 : 0;
+    if (run > kMaxDigitRun) return true;
+  }
+  return false;
+}
 
 // The ICU zone of `identifier`, or null when ICU does not know it (ICU would
 // otherwise quietly give its "Etc/Unknown" zone, which runs on GMT).
@@ -111,6 +130,7 @@ std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
   // literals, numeric fields for text ones).
   format.setLenient(false);
   const icu::UnicodeString subject = unicode(text);
+  if (hasLongDigitRun(subject)) return std::nullopt;
   icu::ParsePosition position(0);
   const UDate millis = format.parse(subject, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != subject.length()) {
@@ -127,6 +147,16 @@ std::optional<std::string> longDate(Date date, std::string_view locale, const Ti
   std::unique_ptr<icu::DateFormat> format(
       icu::DateFormat::createDateInstance(icu::DateFormat::kLong, dataLocale(locale)));
   if (!format) return std::nullopt;
+  // ICU's Gregorian calendars switch to Julian days before 1582-10-15; dates
+  // here count proleptic Gregorian days, as the ISO form does, so the day
+  // shown is the day that was written.
+  std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+  if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar.get())) {
+    UErrorCode status = U_ZERO_ERROR;
+    gregorian->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+  }
+  format->adoptCalendar(calendar.release());
   format->adoptTimeZone(icuTz.release());
   return formatted(*format, *millis);
 }

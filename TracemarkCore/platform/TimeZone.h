@@ -42,7 +42,9 @@ namespace DateFormat {
 // matching prefix. A zone field in the text sets the offset; without one,
 // times are the wall clock of `zone`. Fields the pattern lacks take ICU's
 // defaults (1970-01-01, midnight). Absent for text that does not fit, an
-// unknown zone or a malformed pattern.
+// unknown zone or a malformed pattern, and for text holding more than nine
+// digits in a row (any script), which ICU's 32-bit fields would wrap, so
+// fields that abut without a separator cannot total more than nine digits.
 std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
                               const TimeZone& zone);
 
@@ -53,7 +55,9 @@ inline constexpr std::string_view fallbackLocale = "en_US";
 // `date` in the long date style of the ICU locale `locale` ("en_US",
 // "de_DE", "ja_JP"), without a time, as the wall clock of `zone` shows it:
 // "March 7, 2025" in en_US, "7. M\u00E4rz 2025" in de_DE. The locale's own
-// calendar and digits apply. A locale whose language ICU has no data for
+// calendar and digits apply; Gregorian ones count Gregorian days before 1582
+// too, as the ISO form does, instead of switching to Julian days before
+// 1582-10-15. A locale whose language ICU has no data for
 // (an empty, malformed or unknown identifier) uses fallbackLocale. Absent
 // when the date is not finite or lies beyond ICU's calendar, or when the zone
 // is unknown.

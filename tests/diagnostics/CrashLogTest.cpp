@@ -316,6 +316,9 @@ TEST(CrashLogTest, ReadsTheFactsLeniently) {
       {"exception not an object", "{}\n{\"exception\":\"EXC\"}", CrashLog{.reason = "Crash"}},
       {"an unreadable timestamp", "{\"timestamp\":\"2024-03-05T14:07:09Z\"}\n{}",
        CrashLog{.reason = "Crash"}},
+      {"a timestamp with a 100-digit fraction",
+       "{\"timestamp\":\"2024-03-02 14:07:09.12" + std::string(100, '3') + " +0100\"}\n{}",
+       CrashLog{.reason = "Crash"}},
   };
   for (Case& c : cases) {
     std::optional<CrashLog> log = parse(c.text);
@@ -342,6 +345,53 @@ TEST(CrashLogTest, ParsesTheThreeTimestampLayouts) {
       {"text after the offset", "2024-03-05 14:07:09 +0100 x", std::nullopt},
       {"an impossible day", "2024-02-30 14:07:09 +0100", std::nullopt},
       {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Date> date = CrashLog::parseDate(c.text);
+    ASSERT_EQ(date.has_value(), c.unixSeconds.has_value()) << c.name;
+    if (date) {
+      EXPECT_NEAR(date->unixSeconds(), *c.unixSeconds, 1e-6) << c.name;
+    }
+  }
+}
+
+// A report on disk is read at every launch, so no timestamp may fault the
+// date reader: ICU wraps a seconds fraction of 32 digits or more to .000 and
+// divides by zero from 35 digits on.
+TEST(CrashLogTest, TimestampsOutsideTheSystemLayoutReadAsNoDate) {
+  const std::string many(40, '7');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<double> unixSeconds;
+  } cases[] = {
+      {"a 100-digit fraction", "2024-03-02 14:07:09.12" + std::string(100, '3') + " +0100",
+       std::nullopt},
+      {"a 32-digit fraction", "2024-03-05 14:07:09." + std::string(32, '1') + " +0100",
+       std::nullopt},
+      // Up to nine digits ICU reads exactly, keeping milliseconds.
+      {"a nine-digit fraction", "2024-03-05 14:07:09.123456789 +0100", 1709644029.123},
+      {"a one-digit fraction", "2024-03-05 14:07:09.5 +0100", 1709644029.5},
+      {"a ten-digit fraction", "2024-03-05 14:07:09.1234567890 +0100", std::nullopt},
+      {"an empty fraction", "2024-03-05 14:07:09. +0100", std::nullopt},
+      {"a long year", many + "-03-05 14:07:09.12 +0100", std::nullopt},
+      {"a long month", "2024-" + many + "-05 14:07:09.12 +0100", std::nullopt},
+      {"a long day", "2024-03-" + many + " 14:07:09.12 +0100", std::nullopt},
+      {"a long hour", "2024-03-05 " + many + ":07:09.12 +0100", std::nullopt},
+      {"a long minute", "2024-03-05 14:" + many + ":09.12 +0100", std::nullopt},
+      {"a long second", "2024-03-05 14:07:" + many + ".12 +0100", std::nullopt},
+      {"a long offset", "2024-03-05 14:07:09.12 +" + many, std::nullopt},
+      {"a five-digit year", "02024-03-05 14:07:09 +0100", std::nullopt},
+      {"a one-digit month", "2024-3-05 14:07:09 +0100", std::nullopt},
+      // Other zone forms stay ICU's to read.
+      {"an offset with a colon", "2024-03-05 14:07:09 +01:00", 1709644029.0},
+      {"an offset after GMT", "2024-03-05 14:07:09 GMT+01:00", 1709644029.0},
+      {"Z", "2024-03-05 14:07:09 Z", 1709647629.0},
+      {"a five-digit offset", "2024-03-05 14:07:09 +01000", std::nullopt},
+      {"a zone with a space", "2024-03-05 14:07:09 GMT +01:00", std::nullopt},
+      {"two spaces before the time", "2024-03-05  14:07:09 +0100", std::nullopt},
+      // U+0662 U+0660 U+0662 U+0664: 2024 in Arabic-Indic digits.
+      {"other digits", "\u0662\u0660\u0662\u0664-03-05 14:07:09 +0100", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<Date> date = CrashLog::parseDate(c.text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,11 +226,36 @@ TEST(ReportTest, LeavesTheReportUnchanged) {
 TEST(ReportTest, AWriterFailureGivesEmptyBytes) {
   Report badText = sample();
   badText.summary = "\xFF";
-  Report badDate = sample();
-  badDate.created = Date{std::nan("")};
-  for (const Report& report : {badText, badDate}) {
-    EXPECT_EQ(report.encoded(false), Report::Encoding{});
-    EXPECT_EQ(report.encoded(true), Report::Encoding{});
+  EXPECT_EQ(badText.encoded(false), Report::Encoding{});
+  EXPECT_EQ(badText.encoded(true), Report::Encoding{});
+}
+
+// A clock years off must not cost the report: its date is written as the
+// nearest second that the ISO form holds, and NaN as the reference date.
+TEST(ReportTest, ADateBeyondTheIsoYearsIsWrittenClamped) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Date created;
+    const char* text;
+  } cases[] = {
+      {"not a number", Date{std::nan("")}, "2001-01-01T00:00:00Z"},
+      {"the year 10000", Date::fromUnixSeconds(253402300800.0), "9999-12-31T23:59:59Z"},
+      {"far ahead", Date{1e300}, "9999-12-31T23:59:59Z"},
+      {"infinitely ahead", Date{kInf}, "9999-12-31T23:59:59Z"},
+      {"the year 0", Date::fromUnixSeconds(-62135596801.0), "0001-01-01T00:00:00Z"},
+      {"infinitely long ago", Date{-kInf}, "0001-01-01T00:00:00Z"},
+  };
+  const std::string written = "2025-03-05T14:07:09Z";
+  for (const Case& c : cases) {
+    Report report = sample();
+    report.created = c.created;
+    std::string expected = kCompact;
+    expected.replace(expected.find(written), written.size(), c.text);
+    const Report::Encoding encoding = report.encoded(false);
+    EXPECT_EQ(encoding.bytes, expected) << c.name;
+    EXPECT_TRUE(encoding.fits) << c.name;
+    EXPECT_NE(report.encoded(true).bytes, "") << c.name;
   }
 }
 

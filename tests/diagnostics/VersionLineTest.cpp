@@ -40,6 +40,43 @@ TEST(VersionLineTest, BaseTextAndBuildDay) {
   }
 }
 
+// Only the one layout with ASCII digits in fixed widths is a build date, and
+// its day is shown as written, also in the ten days of October 1582 that
+// ICU's own calendar skips and on the Julian leap day 1500-02-29 that the
+// Gregorian calendar lacks.
+TEST(VersionLineTest, ReadsOnlyTheFixedLayoutAndShowsTheDayWritten) {
+  const std::string many(40, '1');
+  struct Case {
+    const char* name;
+    std::string buildDate;
+    const char* line;
+  } cases[] = {
+      {"the first skipped day", "1582-10-05", "Version 1.4.2 \u00B7 October 5, 1582"},
+      {"the last skipped day", "1582-10-14", "Version 1.4.2 \u00B7 October 14, 1582"},
+      {"the first Gregorian day", "1582-10-15", "Version 1.4.2 \u00B7 October 15, 1582"},
+      {"a day of 1500", "1500-03-01", "Version 1.4.2 \u00B7 March 1, 1500"},
+      {"a Julian leap day", "1500-02-29", "Version 1.4.2"},
+      {"the first year", "0001-01-01", "Version 1.4.2 \u00B7 January 1, 1"},
+      {"year zero", "0000-01-01", "Version 1.4.2"},
+      {"a two-digit year", "25-03-07", "Version 1.4.2"},
+      {"a three-digit day", "2025-03-007", "Version 1.4.2"},
+      {"a five-digit year", "02025-03-07", "Version 1.4.2"},
+      {"a one-digit month", "2025-3-07", "Version 1.4.2"},
+      {"a space before the day", "2025-03- 7", "Version 1.4.2"},
+      {"a sign", "+025-03-07", "Version 1.4.2"},
+      // U+0662 U+0660 U+0662 U+0665 is 2025 in Arabic-Indic digits, U+FF10 a
+      // fullwidth zero.
+      {"Arabic-Indic digits", "\u0662\u0660\u0662\u0665-03-07", "Version 1.4.2"},
+      {"a fullwidth digit", "2025-03-\uFF107", "Version 1.4.2"},
+      {"a long year", many + "-03-07", "Version 1.4.2"},
+      {"a long month", "2025-" + many + "-07", "Version 1.4.2"},
+      {"a long day", "2025-03-" + many, "Version 1.4.2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VersionLine::make("1.4.2", c.buildDate, true, "en_US"), c.line) << c.name;
+  }
+}
+
 // The day written is the day shown, whatever the process's zone and locale;
 // a locale without data is written as en_US, never as the process's locale.
 TEST(VersionLineTest, IgnoresTheProcessZoneAndLocale) {

@@ -41,6 +41,30 @@ TEST(DateTest, WritesUtcTextWithWholeSecondsFloored) {
   EXPECT_EQ(DateFormat::iso8601(Date{-kInf}), std::nullopt);
 }
 
+TEST(DateTest, ClampsIntoTheWritableSpan) {
+  struct Case {
+    const char* name;
+    Date date;
+    double clampedUnixSeconds;
+  } cases[] = {
+      {"inside, fraction kept", Date::fromUnixSeconds(978307200.25), 978307200.25},
+      {"the first writable second", Date::fromUnixSeconds(-62135596800), -62135596800},
+      // Written floored, so the whole last second still writes as itself.
+      {"within the last second", Date::fromUnixSeconds(253402300799.5), 253402300799.5},
+      {"one second early", Date::fromUnixSeconds(-62135596801), -62135596800},
+      {"one second late", Date::fromUnixSeconds(253402300800), 253402300799},
+      {"far ahead", Date{1e300}, 253402300799},
+      {"infinity", Date{kInf}, 253402300799},
+      {"minus infinity", Date{-kInf}, -62135596800},
+      {"not a number", Date{kNaN}, Date::referenceFrom1970},
+  };
+  for (const Case& c : cases) {
+    const Date clamped = DateFormat::clampedForIso8601(c.date);
+    EXPECT_EQ(clamped.unixSeconds(), c.clampedUnixSeconds) << c.name;
+    EXPECT_TRUE(DateFormat::iso8601(clamped).has_value()) << c.name;
+  }
+}
+
 TEST(DateTest, ReadsOnlyStrictInternetDateTime) {
   struct Case {
     const char* text;

@@ -38,6 +38,50 @@ TEST(TimeZoneDateTest, ReadsDatesStrictlyAndWhole) {
   }
 }
 
+// ICU holds every numeric field in 32 bits: longer runs wrap to wrong dates,
+// and a long seconds fraction makes it divide by zero, so they never reach it.
+TEST(TimeZoneDateTest, RefusesLongDigitRunsInEveryField) {
+  const std::string many(40, '1');
+  constexpr const char* pattern = "yyyy-MM-dd HH:mm:ss.SS Z";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<Date> date;
+  } cases[] = {
+      // Nine digits still fit: ICU keeps the first three as milliseconds.
+      {"a nine-digit fraction", "2024-03-05 14:07:09.123456789 +0100",
+       Date{utc(2024, 3, 5, 13, 7, 9).secondsSinceReference + 0.123}},
+      {"a ten-digit fraction", "2024-03-05 14:07:09.1234567890 +0100", std::nullopt},
+      {"a 100-digit fraction", "2024-03-05 14:07:09.12" + std::string(100, '3') + " +0100",
+       std::nullopt},
+      {"a long year", many + "-03-05 14:07:09.12 +0100", std::nullopt},
+      {"a long month", "2024-" + many + "-05 14:07:09.12 +0100", std::nullopt},
+      {"a long day", "2024-03-" + many + " 14:07:09.12 +0100", std::nullopt},
+      {"a long hour", "2024-03-05 " + many + ":07:09.12 +0100", std::nullopt},
+      {"a long minute", "2024-03-05 14:" + many + ":09.12 +0100", std::nullopt},
+      {"a long second", "2024-03-05 14:07:" + many + ".12 +0100", std::nullopt},
+      {"a long offset", "2024-03-05 14:07:09.12 +" + many, std::nullopt},
+      {"zeros before the day", "2024-03-0000000000005 14:07:09.12 +0100", std::nullopt},
+      // ICU reads every script's digits; U+0663 is ARABIC-INDIC DIGIT THREE.
+      {"a long fraction in Arabic-Indic digits",
+       "2024-03-05 14:07:09.12" +
+           [] {
+             std::string digits;
+             for (int i = 0; i < 40; ++i) digits += "\u0663";
+             return digits;
+           }() +
+           " +0100",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Date> date = DateFormat::posixDate(c.text, pattern, TimeZone::utc());
+    ASSERT_EQ(date.has_value(), c.date.has_value()) << c.name;
+    if (date) {
+      EXPECT_NEAR(date->secondsSinceReference, c.date->secondsSinceReference, 1e-6) << c.name;
+    }
+  }
+}
+
 TEST(TimeZoneDateTest, WritesLongDatesInTheLocale) {
   const Date day = utc(2025, 3, 7, 0, 0);
   struct Case {
@@ -56,6 +100,11 @@ TEST(TimeZoneDateTest, WritesLongDatesInTheLocale) {
       {"no locale", day, "", "UTC", "March 7, 2025"},
       {"unknown zone", day, "en_US", "Mars/Olympus", std::nullopt},
       {"not a number", Date{std::nan("")}, "en_US", "UTC", std::nullopt},
+      // Gregorian days before 1582 too: ICU's calendar alone would show both
+      // as Julian days, ten days earlier (September 25, 1582).
+      {"the first day ICU's calendar skips", utc(1582, 10, 5, 0, 0), "en_US", "UTC",
+       "October 5, 1582"},
+      {"a day in 1500", utc(1500, 3, 1, 0, 0), "en_US", "UTC", "March 1, 1500"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DateFormat::longDate(c.date, c.locale, TimeZone{c.zone}), c.text) << c.name;

@@ -38,6 +38,15 @@ TEST(TimeZoneTest, WritesTheWallClockOfTheZone) {
   }
   EXPECT_TRUE(TimeZone::utc().isKnown());
   EXPECT_FALSE(TimeZone{"Mars/Olympus"}.isKnown());
+  // ICU reads the numbers of a custom offset itself: long runs in its hours
+  // or minutes give no zone rather than a wrapped offset.
+  const std::string many(40, '1');
+  for (const std::string& id : {"GMT+" + many + ":00", "GMT+01:" + many, "GMT-" + many}) {
+    EXPECT_FALSE(TimeZone{id}.isKnown()) << id;
+    EXPECT_EQ(DateFormat::posixText(utc(2024, 1, 1, 0, 0), "d MMM HH:mm", TimeZone{id}),
+              std::nullopt)
+        << id;
+  }
 }
 
 TEST(TimeZoneTest, IgnoresTheDefaultLocale) {

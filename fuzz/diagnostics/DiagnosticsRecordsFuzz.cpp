@@ -1,0 +1,122 @@
+// The diagnostics' records read from arbitrary bytes: the first byte picks
+// the reader, the rest is its input. Whatever the usage ping, the run record
+// and the report readers accept writes back and reads the same again; a
+// report always encodes to bytes; a build date and a crash timestamp either
+// read or do not, never fault the date readers.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TracemarkCore/diagnostics/CrashLog.h"
+#include "TracemarkCore/diagnostics/Report.h"
+#include "TracemarkCore/diagnostics/RunRecord.h"
+#include "TracemarkCore/diagnostics/UsageStats.h"
+#include "TracemarkCore/diagnostics/VersionLine.h"
+#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/platform/Text.h"
+#include "TracemarkCore/platform/TimeZone.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace {
+
+using namespace tracemark;
+using tracemark::fuzz::check;
+
+template <class T>
+void roundTrips(std::string_view text, Json::DateStrategy dates) {
+  Json::DecodeOptions in;
+  in.dates = dates;
+  const Outcome<T> first = Json::decode<T>(text, in);
+  if (!first.ok()) return;
+  Json::EncodeOptions out;
+  out.dates = dates;
+  out.sortedKeys = true;
+  const Outcome<std::string> written = Json::encode(*first, out);
+  if (!written.ok()) return;  // a date the ISO form cannot hold
+  const Outcome<T> second = Json::decode<T>(*written, in);
+  check(second.ok() && *second == *first);
+}
+
+void usageStats(std::string_view text) {
+  roundTrips<UsageStats::Payload>(text, Json::DateStrategy::iso8601);
+  const Outcome<UsageStats::Payload> payload = Json::decode<UsageStats::Payload>(text, {});
+  if (!payload.ok()) return;
+  // Every text the JSON reader gives is valid UTF-8, so the body encodes.
+  const std::string body = UsageStats::encode(*payload);
+  check(!body.empty());
+  const Outcome<UsageStats::Payload> back = Json::decode<UsageStats::Payload>(body, {});
+  check(back.ok() && *back == *payload);
+}
+
+void runRecord(std::string_view text) {
+  roundTrips<RunRecord>(text, Json::DateStrategy::iso8601);
+  roundTrips<RunRecord>(text, Json::DateStrategy::referenceSeconds);
+}
+
+void report(std::string_view text) {
+  roundTrips<Report>(text, Json::DateStrategy::iso8601);
+  // Read with dates as plain seconds, any number becomes `created`; the
+  // encoder writes every one of them, clamped when the ISO form cannot.
+  Json::DecodeOptions seconds;
+  seconds.dates = Json::DateStrategy::referenceSeconds;
+  const Outcome<Report> read = Json::decode<Report>(text, seconds);
+  if (!read.ok()) return;
+  for (bool pretty : {false, true}) {
+    const Report::Encoding encoding = read->encoded(pretty);
+    check(!encoding.bytes.empty());
+    Json::DecodeOptions iso;
+    iso.dates = Json::DateStrategy::iso8601;
+    const Outcome<Report> back = Json::decode<Report>(encoding.bytes, iso);
+    check(back.ok());
+    // Small inputs are never trimmed: all but the date comes back.
+    if (text.size() < 100000) {
+      Report expected = *read;
+      expected.created = back->created;
+      check(*back == expected);
+    }
+  }
+}
+
+void buildDate(std::string_view text) {
+  for (bool release : {false, true}) {
+    const std::string base = VersionLine::make("1.4.2", std::nullopt, release, "en_US");
+    const std::string line = VersionLine::make("1.4.2", text, release, "de_DE");
+    check(line.compare(0, base.size(), base) == 0);
+    check(Text::isValidUtf8(line));
+    // A date that was read stands behind the base text, never the text itself.
+    check(line == base || line.size() > base.size() + 3);
+  }
+}
+
+void timestamp(std::string_view text) {
+  (void)CrashLog::parseDate(text);
+  (void)DateFormat::posixDate(text, "yyyy-MM-dd HH:mm:ss.SS Z", TimeZone::utc());
+  (void)DateFormat::posixDate(text, "yyyyMMddHHmmss", TimeZone::utc());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 5) {
+    case 0:
+      usageStats(text);
+      break;
+    case 1:
+      runRecord(text);
+      break;
+    case 2:
+      report(text);
+      break;
+    case 3:
+      buildDate(text);
+      break;
+    default:
+      timestamp(text);
+      break;
+  }
+  return 0;
+}
