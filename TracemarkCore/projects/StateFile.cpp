@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/projects/StateMerge.h"
 
 namespace tracemark {
@@ -30,8 +31,8 @@ int StateFileCalls::flock(int fd, int operation) { return ::flock(fd, operation)
 int StateFileCalls::close(int fd) { return ::close(fd); }
 
 StateFileCalls& StateFileCalls::system() {
-  static StateFileCalls calls;
-  return calls;
+  static Immortal<StateFileCalls> calls;
+  return *calls;
 }
 
 namespace detail {
