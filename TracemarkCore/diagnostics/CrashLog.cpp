@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TracemarkCore/diagnostics/Scrub.h"
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TimeZone.h"
@@ -124,8 +125,8 @@ const Json::Value* crashedThread(const Json::Value& body, const Json::Value::Arr
 }
 
 bool isCompilerGenerated(const std::string* sourceFile) {
-  static const Text::CanonicalFinder marker("compiler-generated");
-  return sourceFile != nullptr && marker.find(*sourceFile).has_value();
+  static const Immortal<Text::CanonicalFinder> marker("compiler-generated");
+  return sourceFile != nullptr && marker->find(*sourceFile).has_value();
 }
 
 // The label of the first own frame that is neither a trap nor generated
@@ -160,9 +161,9 @@ std::string placeOf(const Json::Value& header, const Json::Value& body) {
   const Json::Value* thread = crashedThread(body, *threads);
   const Json::Value::Array* frames = thread ? objectsOf(thread->find("frames")) : nullptr;
   if (frames == nullptr) return {};
-  static const Json::Value::Array noImages;
+  static const Immortal<Json::Value::Array> noImages;
   const Json::Value::Array* images = objectsOf(body.find("usedImages"));
-  return placeIn(*frames, images ? *images : noImages, appName ? *appName : std::string_view());
+  return placeIn(*frames, images ? *images : *noImages, appName ? *appName : std::string_view());
 }
 
 std::string headerText(const Json::Value& header, std::string_view key) {

@@ -4,6 +4,7 @@
 
 #include "TracemarkCore/document/MarkupInternal.h"
 #include "TracemarkCore/platform/IdTable.h"
+#include "TracemarkCore/platform/Immortal.h"
 
 namespace tracemark::MarkupMerge {
 namespace {
@@ -54,8 +55,8 @@ const T* elementAt(const std::vector<T>& list, ListPosition at) {
 template <class T>
 std::vector<T> mergeLists(const std::vector<T>* base, const std::vector<T>& local,
                           const std::vector<T>& remote, const std::unordered_set<Uuid>& keepLocal) {
-  static const std::vector<T> none;
-  const std::vector<T>& baseList = base ? *base : none;
+  static const Immortal<std::vector<T>> none;
+  const std::vector<T>& baseList = base ? *base : *none;
   // The three lists mostly share their ids; the table grows if they do not.
   // Sizing it for more would only add slots to clear on every call.
   const size_t longest = std::max({baseList.size(), local.size(), remote.size()});

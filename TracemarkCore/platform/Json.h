@@ -47,6 +47,7 @@
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/Geometry.h"
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/JsonValue.h"
 #include "TracemarkCore/platform/JsonView.h"
 #include "TracemarkCore/platform/Outcome.h"
@@ -552,13 +553,13 @@ bool writeRecord(Writer& writer, Fields&& fields) {
   detail::MemberList members;
   fields(members);
   if (!writer.options().sortedKeys) return detail::writeMembers(writer, members, nullptr);
-  static const std::vector<uint32_t> order = detail::keyOrder(members);
+  static const Immortal<std::vector<uint32_t>> order(detail::keyOrder(members));
   // A record that broke the rule above still comes out whole and sorted.
-  if (order.size() != members.size()) {
+  if (order->size() != members.size()) {
     const std::vector<uint32_t> own = detail::keyOrder(members);
     return detail::writeMembers(writer, members, &own);
   }
-  return detail::writeMembers(writer, members, &order);
+  return detail::writeMembers(writer, members, &*order);
 }
 
 // ---- Records from one field list --------------------------------------------
@@ -589,13 +590,13 @@ class KeyList {
 // The keys of Codec<Record>::fields, collected on first use.
 template <class Record>
 const std::vector<std::string_view>& recordKeys() {
-  static const std::vector<std::string_view> keys = [] {
+  static const Immortal<std::vector<std::string_view>> keys([] {
     KeyList list;
     const Record record{};
     Codec<Record>::fields(list, record);
     return list.take();
-  }();
-  return keys;
+  }());
+  return *keys;
 }
 
 // Finds the member of `object` under each of `keys`, the last one of a key

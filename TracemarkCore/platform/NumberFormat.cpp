@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "TracemarkCore/platform/Immortal.h"
+
 namespace tracemark::NumberFormat {
 
 namespace {
@@ -20,9 +22,9 @@ std::string plainDigits(int64_t value) {
 
 // Built once; formatting through a const formatter is safe from any thread.
 const icu::number::LocalizedNumberFormatter& enUSFormatter() {
-  static const icu::number::LocalizedNumberFormatter formatter =
-      icu::number::NumberFormatter::withLocale(icu::Locale("en_US"));
-  return formatter;
+  static const Immortal<icu::number::LocalizedNumberFormatter> formatter(
+      icu::number::NumberFormatter::withLocale(icu::Locale("en_US")));
+  return *formatter;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <functional>
 #include <utility>
 
+#include "TracemarkCore/platform/Immortal.h"
+
 namespace tracemark::Text {
 
 namespace {
@@ -85,13 +87,14 @@ icu::StringPiece piece(std::string_view text) {
 // creating one loads rules, cloning is cheap, and an iterator is not
 // thread-safe. Null when ICU has no break data.
 icu::BreakIterator* characterIterator() {
-  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+  static const Immortal<std::unique_ptr<icu::BreakIterator>> shared([] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) it.reset();
     return it;
-  }();
+  }());
+  const icu::BreakIterator* prototype = shared->get();
   thread_local const std::unique_ptr<icu::BreakIterator> local(prototype ? prototype->clone()
                                                                          : nullptr);
   return local.get();

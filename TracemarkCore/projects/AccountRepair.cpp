@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::AccountRepair {
@@ -13,9 +14,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 const Strings& listOf(const Account& account, std::string_view key) {
-  static const Strings empty;
+  static const Immortal<Strings> empty;
   const auto it = account.lists.find(key);
-  return it == account.lists.end() ? empty : it->second;
+  return it == account.lists.end() ? *empty : it->second;
 }
 
 std::unordered_set<std::string> upperCased(const std::set<std::string>& ids) {

@@ -4,11 +4,14 @@
 #include <optional>
 #include <unordered_map>
 
+#include "TracemarkCore/platform/Immortal.h"
+
 namespace tracemark::CommentTags {
 namespace {
 
 const Text::Regex* tagRegex() {
-  static const std::optional<Text::Regex> regex = Text::Regex::make(pattern);
+  static const Immortal<std::optional<Text::Regex>> compiled(Text::Regex::make(pattern));
+  const std::optional<Text::Regex>& regex = *compiled;
   return regex ? &*regex : nullptr;
 }
 

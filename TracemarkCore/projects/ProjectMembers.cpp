@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TextSplit.h"
@@ -19,7 +20,8 @@ constexpr Json::EnumCase<Role> kRoles[] = {
 constexpr std::string_view kListAddress = "^[^\\s@]++@(?=[^\\s@]++$)[^\\s@]+\\.[^\\s@]+$";
 
 bool isListAddress(std::string_view piece) {
-  static const std::optional<Text::Regex> regex = Text::Regex::make(kListAddress);
+  static const Immortal<std::optional<Text::Regex>> compiled(Text::Regex::make(kListAddress));
+  const std::optional<Text::Regex>& regex = *compiled;
   return regex && regex->matchesWhole(piece);
 }
 

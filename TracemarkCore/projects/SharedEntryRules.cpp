@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "TracemarkCore/platform/IdTable.h"
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/projects/SharedMerge.h"
 
 namespace tracemark::SharedEntryRules {
@@ -235,8 +236,9 @@ std::optional<std::vector<JSONValue>> mergeOptionalRecords(
     const std::optional<std::vector<JSONValue>>& base,
     const std::optional<std::vector<JSONValue>>& a,
     const std::optional<std::vector<JSONValue>>& b) {
-  static const std::vector<JSONValue> none;
-  std::vector<JSONValue> merged = mergeRecords(base ? *base : none, a ? *a : none, b ? *b : none);
+  static const Immortal<std::vector<JSONValue>> none;
+  std::vector<JSONValue> merged =
+      mergeRecords(base ? *base : *none, a ? *a : *none, b ? *b : *none);
   if (merged.empty()) return std::nullopt;
   return merged;
 }

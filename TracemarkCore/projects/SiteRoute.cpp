@@ -3,6 +3,7 @@
 #include <array>
 
 #include "TracemarkCore/platform/Concat.h"
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TextSplit.h"
 #include "TracemarkCore/platform/Url.h"
@@ -135,9 +136,9 @@ bool endsInMultiLabelSuffix(const std::vector<std::string_view>& labels) {
 }  // namespace
 
 const std::unordered_set<std::string_view>& multiLabelSuffixes() {
-  static const std::unordered_set<std::string_view> set(kMultiLabelSuffixes.begin(),
-                                                        kMultiLabelSuffixes.end());
-  return set;
+  static const Immortal<std::unordered_set<std::string_view>> set(kMultiLabelSuffixes.begin(),
+                                                                  kMultiLabelSuffixes.end());
+  return *set;
 }
 
 std::optional<std::string> host(std::string_view address) {

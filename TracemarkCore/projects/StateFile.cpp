@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/projects/StateMerge.h"
 
 namespace tracemark {
@@ -38,8 +39,8 @@ struct dirent* StateFileCalls::readdir(DIR* folder) {
 int StateFileCalls::closedir(DIR* folder) { return ::closedir(folder); }
 
 StateFileCalls& StateFileCalls::system() {
-  static StateFileCalls calls;
-  return calls;
+  static Immortal<StateFileCalls> calls;
+  return *calls;
 }
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/Text.h"
 
@@ -339,8 +340,9 @@ std::optional<Value> copyOf(const Value* v) {
 }
 
 Value mergeObjects(const Value* base, const Value::Object& mine, const Value::Object& theirs) {
-  static const Value::Object none;
-  const Value::Object& baseMembers = base != nullptr && base->isObject() ? *base->asObject() : none;
+  static const Immortal<Value::Object> none;
+  const Value::Object& baseMembers =
+      base != nullptr && base->isObject() ? *base->asObject() : *none;
   CanonicalForms forms;
   const Members b(baseMembers, forms), m(mine, forms), t(theirs, forms);
   Value::Object out;
@@ -457,8 +459,8 @@ Value::Array stringUnion(const Value::Array& base, const Value::Array& mine,
 }
 
 Value mergeArrayValues(const Value* base, const Value::Array& mine, const Value::Array& theirs) {
-  static const Value::Array none;
-  const Value::Array& baseElements = base != nullptr && base->isArray() ? *base->asArray() : none;
+  static const Immortal<Value::Array> none;
+  const Value::Array& baseElements = base != nullptr && base->isArray() ? *base->asArray() : *none;
   if (std::optional<Value::Array> merged = mergeIdentified(baseElements, mine, theirs)) {
     return Value(std::move(*merged));
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "TracemarkCore/platform/IdTable.h"
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/projects/SyncPlan.h"
 
@@ -40,8 +41,8 @@ struct KeyLines {
 std::vector<std::string> mergeLines(const std::optional<std::vector<std::string>>& base,
                                     const std::vector<std::string>& theirs,
                                     const std::vector<std::string>& mine) {
-  static const std::vector<std::string> none;
-  const std::vector<std::string>& baseLines = base ? *base : none;
+  static const Immortal<std::vector<std::string>> none;
+  const std::vector<std::string>& baseLines = base ? *base : *none;
   TextSlots slots;
   slots.reserve(mine.size() + theirs.size());
   std::vector<KeyLines> keys;
