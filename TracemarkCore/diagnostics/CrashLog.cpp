@@ -93,6 +93,9 @@ std::optional<std::string> wholeNumberText(const Json::Value* value) {
   if (value == nullptr) return std::nullopt;
   if (const std::optional<int64_t> n = value->asInt64()) return std::to_string(*n);
   if (const std::optional<uint64_t> n = value->asUInt64()) return std::to_string(*n);
+  if (const std::optional<std::string_view> digits = value->bigIntegerText()) {
+    return std::string(*digits);
+  }
   const std::optional<double> d = value->asDouble();
   if (!d || !std::isfinite(*d) || std::trunc(*d) != *d) return std::nullopt;
   char buffer[400];  // the largest double has 309 digits

@@ -238,6 +238,12 @@ bool Writer::tree(const Value& value) {
       integer(*value.asUInt64());
       return true;
     case Value::Kind::floating:
+      // A whole number read beyond 64 bits goes back as it was read: its
+      // nearest double would write other digits.
+      if (const std::optional<std::string_view> digits = value.bigIntegerText()) {
+        out_.append(*digits);
+        return true;
+      }
       return number(*value.asDouble());
     case Value::Kind::string:
       return string(*value.asString());

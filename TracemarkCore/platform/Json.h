@@ -98,13 +98,15 @@ struct DecodeOptions {
 // ("\ud800"), a number beyond the double range, or nesting deeper than
 // maxDepth. Strings in the value are therefore always valid UTF-8. A key
 // given twice keeps the later value at the place of the first; whole numbers
-// beyond the 64-bit ranges read as doubles.
+// beyond the 64-bit ranges read as doubles that keep their digits
+// (Value::bigIntegerText()).
 Outcome<Value> parse(std::string_view bytes);
 
 // Writes a tree. Fails, naming the path of the value, on a non-finite number
 // (unless `options.nonFinite` substitutes a string), on a string or key that
 // is not valid UTF-8, and on nesting deeper than maxDepth. Integers print as
-// integers; doubles in shortest round-trip form without a trailing ".0",
+// integers, those read beyond 64 bits with the digits they were read with;
+// doubles in shortest round-trip form without a trailing ".0",
 // in decimal from 1e-4 up to 2^54 and exponential outside (1.0 -> "1",
 // 100000.0 -> "100000", 1e-05 -> "1e-05", 1e20 -> "1e+20", -0.0 -> "-0").
 // Strings escape '"', '\\', the controls ("\n" or "\u001f") and, when asked,
@@ -764,7 +766,9 @@ struct Codec<bool> {
 };
 
 // Whole numbers: an integer in range, or a double with no fractional part that
-// fits (2.0 reads as 2; 1.5 and 2^63 fail).
+// fits (2.0 and 2e0 read as 2; 1.5 and 2^63 fail). An integer written beyond
+// the range fails whatever double it is near: -9223372036854775809 is no
+// int64_t, though its nearest double is -2^63.
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Value encode(T value, const EncodeOptions&) { return value; }

@@ -2,8 +2,8 @@
 // its flat document, which codecs read through views. Whatever simdjson
 // refuses goes to the strict reader below, which gives the answers this
 // library has always given, byte for byte: whole numbers beyond 64 bits read
-// as doubles, a leading byte order mark skipped, and every refusal worded as
-// before, with the byte where the old reader stopped.
+// (kept with their digits), a leading byte order mark skipped, and every
+// refusal worded as before, with the byte where the old reader stopped.
 #include <simdjson.h>
 
 #include <charconv>
@@ -305,9 +305,14 @@ class StrictReader {
         number_ = large;
         return Token::number;
       }
+      // Beyond both ranges: the digits are kept, since the nearest double
+      // has other ones and may even fall inside a range (-2^63 - 1 rounds
+      // to -2^63). Past the double range it counts as an infinity below.
+      number_ = detail::bigInteger(token);
+      return Token::number;
     }
-    // Fractions, exponents and whole numbers beyond both ranges; overflow
-    // gives an infinity, refused where the number is taken as a value.
+    // Fractions and exponents; overflow gives an infinity, refused where the
+    // number is taken as a value.
     number_ = *Numbers::parseCDouble(token);
     return Token::number;
   }

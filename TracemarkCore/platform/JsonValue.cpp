@@ -1,6 +1,7 @@
 #include "TracemarkCore/platform/JsonValue.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -12,9 +13,29 @@ namespace {
 // 2^64, the first double past the unsigned range.
 constexpr double kTwoTo64 = 18446744073709551616.0;
 
+// True when `v` is exactly the whole number `digits` (JSON integer text).
+bool isExactly(double v, std::string_view digits) {
+  if (!std::isfinite(v) || std::trunc(v) != v) return false;
+  // A whole double has at most 309 digits, all of them exact at precision 0.
+  char buffer[400];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 0);
+  return written.ec == std::errc() &&
+         std::string_view(buffer, static_cast<size_t>(written.ptr - buffer)) == digits;
+}
+
 // Exact comparison of two numbers of any kinds.
 bool sameNumber(const Value& a, const Value& b) {
   using Kind = Value::Kind;
+  const std::optional<std::string_view> bigA = a.bigIntegerText();
+  const std::optional<std::string_view> bigB = b.bigIntegerText();
+  if (bigA || bigB) {
+    // JSON writes a whole number one way only, so equal digits are equal
+    // values; a 64-bit integer lies outside the big ones' ranges.
+    if (bigA && bigB) return *bigA == *bigB;
+    const Value& other = bigA ? b : a;
+    return other.kind() == Kind::floating && isExactly(*other.asDouble(), bigA ? *bigA : *bigB);
+  }
   if (a.kind() == Kind::floating || b.kind() == Kind::floating) {
     const double x = *a.asDouble();
     const double y = *b.asDouble();
@@ -79,7 +100,9 @@ std::optional<int64_t> Value::asInt64() const noexcept {
       return static_cast<int64_t>(v);
     }
     case Kind::floating:
-      return Numbers::exactInt64(std::get<double>(data_));
+      // A big integer lies outside the range, even when its double does not.
+      if (const double* v = std::get_if<double>(&data_)) return Numbers::exactInt64(*v);
+      return std::nullopt;
     default:
       return std::nullopt;
   }
@@ -95,9 +118,9 @@ std::optional<uint64_t> Value::asUInt64() const noexcept {
     case Kind::unsignedInteger:
       return std::get<uint64_t>(data_);
     case Kind::floating: {
-      const double v = std::get<double>(data_);
-      if (std::isfinite(v) && std::trunc(v) == v && v > -1 && v < kTwoTo64) {
-        return static_cast<uint64_t>(v);
+      const double* v = std::get_if<double>(&data_);
+      if (v != nullptr && std::isfinite(*v) && std::trunc(*v) == *v && *v > -1 && *v < kTwoTo64) {
+        return static_cast<uint64_t>(*v);
       }
       return std::nullopt;
     }
@@ -112,11 +135,32 @@ std::optional<double> Value::asDouble() const noexcept {
       return static_cast<double>(std::get<int64_t>(data_));
     case Kind::unsignedInteger:
       return static_cast<double>(std::get<uint64_t>(data_));
-    case Kind::floating:
-      return std::get<double>(data_);
+    case Kind::floating: {
+      if (const double* v = std::get_if<double>(&data_)) return *v;
+      // The nearest double; the reader refuses digits beyond the double range.
+      const std::string& digits = std::get<BigInteger>(data_).digits;
+      double v = 0;
+      const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+      if (read.ec == std::errc::result_out_of_range) {
+        v = digits.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                  : std::numeric_limits<double>::infinity();
+      }
+      return v;
+    }
     default:
       return std::nullopt;
   }
+}
+
+std::optional<std::string_view> Value::bigIntegerText() const noexcept {
+  if (const BigInteger* big = std::get_if<BigInteger>(&data_)) return std::string_view(big->digits);
+  return std::nullopt;
+}
+
+Value detail::bigInteger(std::string_view digits) {
+  Value value;
+  value.data_ = Value::BigInteger{std::string(digits)};
+  return value;
 }
 
 const Value* Value::find(std::string_view key) const noexcept {

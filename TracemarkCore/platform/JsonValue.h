@@ -19,8 +19,13 @@
 
 namespace tracemark::Json {
 
+class Value;
+
 namespace detail {
 struct ValueBuilder;
+// A whole number beyond both 64-bit ranges, from its JSON text (an optional
+// minus and digits without a leading zero): what the reader makes of one.
+Value bigInteger(std::string_view digits);
 }  // namespace detail
 
 class Value {
@@ -28,7 +33,9 @@ class Value {
   // `integer` holds every whole number in the signed 64-bit range (0 and
   // "-0" included), `unsignedInteger` the larger ones up to 2^64 - 1, and
   // `floating` every number written with a fraction or an exponent, and whole
-  // numbers beyond both ranges ("1.0" and 1e3 are floating, "1" is not).
+  // numbers beyond both ranges ("1.0" and 1e3 are floating, "1" is not). A
+  // whole number read beyond both ranges also keeps its digits
+  // (bigIntegerText()), since the nearest double has other ones.
   enum class Kind : uint8_t {
     null,
     boolean,
@@ -71,7 +78,10 @@ class Value {
   static Value array(std::initializer_list<Value> elements = {}) { return Value(Array(elements)); }
   static Value object(std::initializer_list<Member> members = {}) { return Value(Object(members)); }
 
-  Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
+  Kind kind() const noexcept {
+    const size_t index = data_.index();
+    return index == kBigIntegerIndex ? Kind::floating : static_cast<Kind>(index);
+  }
   bool isNull() const noexcept { return kind() == Kind::null; }
   bool isBool() const noexcept { return kind() == Kind::boolean; }
   // Any of the three number kinds.
@@ -85,7 +95,8 @@ class Value {
   // The boolean; absent for every other kind (numbers never read as booleans).
   [[nodiscard]] std::optional<bool> asBool() const noexcept;
   // The number when it equals a signed 64-bit integer exactly, whatever its
-  // kind (2.0 gives 2); absent for fractions, values out of range, NaN and
+  // kind (2.0 gives 2); absent for fractions, values out of range (a whole
+  // number read beyond 64 bits too, whatever double it rounds to), NaN and
   // every non-number.
   [[nodiscard]] std::optional<int64_t> asInt64() const noexcept;
   // As asInt64(), for the unsigned 64-bit range (-0.0 gives 0).
@@ -93,6 +104,10 @@ class Value {
   // Any number as a double (integers beyond 2^53 round to the nearest);
   // absent for non-numbers.
   [[nodiscard]] std::optional<double> asDouble() const noexcept;
+  // The text of a whole number read beyond both 64-bit ranges, as it was
+  // written ("-9223372036854775809"); absent for every other value, doubles
+  // built in code included. The writer puts these digits back.
+  [[nodiscard]] std::optional<std::string_view> bigIntegerText() const noexcept;
   // The text, array or members; nullptr for every other kind.
   [[nodiscard]] const std::string* asString() const noexcept {
     return std::get_if<std::string>(&data_);
@@ -125,16 +140,28 @@ class Value {
   Value& push(Value element);
 
   // Same JSON value: numbers by their exact value whatever their kind (1
-  // equals 1.0 and 1u; NaN equals nothing), strings byte for byte, arrays
-  // element by element, objects by the same keys with equal values in any
-  // order; true never equals 1.
+  // equals 1.0 and 1u; NaN equals nothing; a whole number read beyond 64
+  // bits equals the same digits, or a double of exactly its value, never
+  // another number that rounds to the same double), strings byte for byte,
+  // arrays element by element, objects by the same keys with equal values in
+  // any order; true never equals 1.
   friend bool operator==(const Value& a, const Value& b) noexcept;
 
  private:
   friend struct detail::ValueBuilder;
+  friend Value detail::bigInteger(std::string_view digits);
 
-  // Alternatives in the order of Kind.
-  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object> data_;
+  // A whole number beyond both 64-bit ranges, by its digits; its double is
+  // worked out when asked for, which keeps every Value the size it was.
+  struct BigInteger {
+    std::string digits;
+  };
+  static constexpr size_t kBigIntegerIndex = 8;
+
+  // Alternatives in the order of Kind, then the big integers (`floating`).
+  std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, Array, Object,
+               BigInteger>
+      data_;
 };
 
 namespace detail {

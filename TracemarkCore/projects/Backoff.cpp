@@ -20,12 +20,12 @@ double unitFraction(double f) {
 
 }  // namespace
 
-double baseDelay(int attempt) {
-  const int k = std::clamp(attempt, 1, 10);
-  return std::min(base * std::ldexp(1.0, k - 1), cap);
+double baseDelay(int64_t attempt) {
+  const int64_t k = std::clamp<int64_t>(attempt, 1, 10);
+  return std::min(base * std::ldexp(1.0, static_cast<int>(k - 1)), cap);
 }
 
-double delay(int attempt, std::optional<double> retryAfter, double u) {
+double delay(int64_t attempt, std::optional<double> retryAfter, double u) {
   // 1 - 0.2 and 2 × 0.2 are exactly the doubles 0.8 and 0.4.
   const double d = baseDelay(attempt) * ((1 - jitter) + 2 * jitter * unitFraction(u));
   if (retryAfter && *retryAfter > 0) return std::min(std::max(d, *retryAfter), cap);
@@ -39,7 +39,7 @@ std::optional<double> retryAfter(std::optional<std::string_view> text) {
   return seconds;
 }
 
-bool isRetryable(int status) { return status == 429 || (status >= 500 && status <= 599); }
+bool isRetryable(int64_t status) { return status == 429 || (status >= 500 && status <= 599); }
 
 double shortWait(double f) { return 30 * unitFraction(f); }
 

@@ -35,6 +35,9 @@ Member memberOf(const Json::Value& body, std::string_view key) {
       // Above the signed range, so only a double can stand for it.
       return {.kind = Member::Kind::number, .number = *value->asDouble()};
     case Json::Value::Kind::floating:
+      // A whole number beyond 64 bits lies outside every range read here,
+      // though its nearest double may not (-2^63 - 1 rounds to -2^63).
+      if (value->bigIntegerText()) return {.kind = Member::Kind::other};
       return {.kind = Member::Kind::number, .number = *value->asDouble()};
     case Json::Value::Kind::string:
       return {.kind = Member::Kind::string, .text = *value->asString()};

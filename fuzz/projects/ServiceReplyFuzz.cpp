@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::optional<double> retryAfter = Backoff::retryAfter(text);
   check(!retryAfter || (std::isfinite(*retryAfter) && *retryAfter >= 0));
-  const double delay = Backoff::delay(take<int>(text, 0), retryAfter, take<double>(text, 4));
+  const double delay = Backoff::delay(take<int64_t>(text, 0), retryAfter, take<double>(text, 8));
   check(delay >= 16 && delay <= Backoff::cap);
 
   // Sizes and a scale from the bytes; the caller's re-encoding never gets

@@ -108,6 +108,15 @@ TEST(CrashLogTest, ReadsTheFactsOfTypicalCrashes) {
        {"\"value\" : 18446744073709551615", "\"value\" : 9223372036854775808",
         "\"value\" : -9223372036854775808"},
        {}},
+      {"integers beyond 64 bits keep their digits",
+       report(R"({"exception":{"type":"EXC_BAD_ACCESS"},)" + kImages +
+              R"(,"threads":[{"triggered":true,"threadState":{"x":[)"
+              R"({"value":123456789012345678901234567890},{"value":-9223372036854775809}]},)"
+              R"("frames":[{"imageIndex":0,"imageOffset":123456789012345678901234567890}]}]})"),
+       "EXC_BAD_ACCESS",
+       "Mellowcap + 123456789012345678901234567890",
+       {"\"value\" : 123456789012345678901234567890", "\"value\" : -9223372036854775809"},
+       {"e+29", "-9223372036854775808"}},
       {"a decomposed home folder",
        report(R"({"exception":{"type":"EXC_CRASH"},"files":["/Users/jose\u0301/Library/x"]})"),
        "EXC_CRASH",

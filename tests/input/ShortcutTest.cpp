@@ -213,6 +213,13 @@ TEST(ShortcutTest, JsonForm) {
       {"missing key", R"({"keyCode":21,"modifiers":12})", std::nullopt, "key"},
       {"fractional key code", R"({"keyCode":21.5,"modifiers":12,"key":"4"})", std::nullopt,
        "keyCode"},
+      // Integers beyond 64 bits, though -2^63 - 1 has -2^63 as its double.
+      {"modifiers below -2^63", R"({"keyCode":1,"modifiers":-9223372036854775809,"key":"A"})",
+       std::nullopt, "modifiers"},
+      {"modifiers of 2^63", R"({"keyCode":1,"modifiers":9223372036854775808,"key":"A"})",
+       std::nullopt, "modifiers"},
+      {"key code below -2^63", R"({"keyCode":-9223372036854775809,"modifiers":0,"key":"A"})",
+       std::nullopt, "keyCode"},
       {"not an object", "[21]", std::nullopt, ""},
   };
   for (const Case& c : cases) {

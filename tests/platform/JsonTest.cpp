@@ -249,24 +249,27 @@ TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {
 }
 
 // Whole numbers beyond the 64-bit ranges, which the fast parser refuses, read
-// as the nearest doubles as they always have; "-0" stays an integer.
+// as the nearest doubles as they always have, and keep their digits besides;
+// "-0" stays an integer.
 TEST(JsonParseTest, NumbersKeepTheirKindsWhateverTheirSize) {
   struct Case {
     const char* text;
     Tree::Kind kind;
     double value;
+    bool keepsDigits;
   } cases[] = {
-      {"18446744073709551615", Tree::Kind::unsignedInteger, 18446744073709551615.0},
-      {"18446744073709551616", Tree::Kind::floating, 18446744073709551616.0},
-      {"-9223372036854775808", Tree::Kind::integer, -9223372036854775808.0},
+      {"18446744073709551615", Tree::Kind::unsignedInteger, 18446744073709551615.0, false},
+      {"18446744073709551616", Tree::Kind::floating, 18446744073709551616.0, true},
+      {"-9223372036854775808", Tree::Kind::integer, -9223372036854775808.0, false},
       // The nearest double to -2^63 - 1 is -2^63.
-      {"-9223372036854775809", Tree::Kind::floating, -9223372036854775808.0},
-      {"123456789012345678901234567890", Tree::Kind::floating, 1.2345678901234568e29},
-      {"-0", Tree::Kind::integer, 0},
-      {"1", Tree::Kind::integer, 1},
-      {"1.0", Tree::Kind::floating, 1},
-      {"1E2", Tree::Kind::floating, 100},
-      {"1e-400", Tree::Kind::floating, 0},
+      {"-9223372036854775809", Tree::Kind::floating, -9223372036854775808.0, true},
+      {"123456789012345678901234567890", Tree::Kind::floating, 1.2345678901234568e29, true},
+      {"-0", Tree::Kind::integer, 0, false},
+      {"1", Tree::Kind::integer, 1, false},
+      {"1.0", Tree::Kind::floating, 1, false},
+      {"1E2", Tree::Kind::floating, 100, false},
+      {"1e-400", Tree::Kind::floating, 0, false},
+      {"10000000000000000000.0", Tree::Kind::floating, 1e19, false},
   };
   for (const Case& c : cases) {
     for (const std::string& text : {std::string(c.text), "[" + std::string(c.text) + "]"}) {
@@ -275,12 +278,62 @@ TEST(JsonParseTest, NumbersKeepTheirKindsWhateverTheirSize) {
       const Tree& number = doc->isArray() ? *doc->at(0) : *doc;
       EXPECT_EQ(number.kind(), c.kind) << text;
       EXPECT_EQ(number.asDouble(), c.value) << text;
+      EXPECT_EQ(number.bigIntegerText(),
+                c.keepsDigits ? std::optional<std::string_view>(c.text) : std::nullopt)
+          << text;
     }
   }
   EXPECT_TRUE(std::signbit(*Json::parse("-0.0")->asDouble()));
   // Typed reading takes the same way for such documents.
   EXPECT_EQ(*Json::decode<std::vector<double>>("[18446744073709551616, -0]", {}),
             (std::vector<double>{18446744073709551616.0, 0}));
+}
+
+// A whole number beyond 64 bits is written back with the digits it was read
+// with, wherever it stands and however the text is laid out, so a document
+// read and written again keeps every number's value; its nearest double
+// (1.2345678901234568e+29) would not. Past the double range it is refused as
+// before.
+TEST(JsonParseTest, IntegersBeyond64BitsGoBackAsTheyWereRead) {
+  const std::string largest308 = "1" + std::string(308, '0');  // 10^308 < DBL_MAX
+  const std::string numbers[] = {
+      "123456789012345678901234567890",
+      "-123456789012345678901234567890",
+      "18446744073709551616",   // 2^64
+      "-9223372036854775809",   // -2^63 - 1
+      "-18446744073709551616",  // -2^64
+      largest308,
+      "-" + largest308,
+  };
+  for (const std::string& number : numbers) {
+    const std::string texts[] = {
+        number,
+        "[" + number + ",1,-0,1.5]",
+        R"({"z":)" + number + R"(,"a":{"b":[)" + number + "]}}",
+    };
+    for (const std::string& text : texts) {
+      Outcome<Tree> doc = Json::parse(text);
+      ASSERT_TRUE(doc.ok()) << text;
+      Outcome<std::string> again = Json::write(*doc, {});
+      ASSERT_TRUE(again.ok()) << text;
+      // Compact output writes "-0" as 0; everything else comes back byte for byte.
+      std::string expected = text;
+      if (const size_t zero = expected.find(",-0,"); zero != std::string::npos) {
+        expected.replace(zero, 4, ",0,");
+      }
+      EXPECT_EQ(*again, expected);
+      for (int variant = 0; variant < 4; ++variant) {
+        Outcome<std::string> laidOut =
+            Json::write(*doc, encodeOptions(variant & 1, variant & 2, true));
+        ASSERT_TRUE(laidOut.ok());
+        EXPECT_NE(laidOut->find(number), std::string::npos) << *laidOut;
+        EXPECT_EQ(*Json::parse(*laidOut), *doc) << *laidOut;
+      }
+    }
+  }
+  EXPECT_EQ(Json::parse("1" + std::string(309, '0')).error().message, "number out of range");
+  EXPECT_EQ(Json::parse("[-1" + std::string(309, '0') + "]").error().message,
+            "number out of range");
 }
 
 // Every refusal names the byte where reading stopped: the byte that broke a
@@ -407,6 +460,71 @@ TEST(JsonDecodeTest, IntegersMustBeWholeAndInRange) {
   EXPECT_EQ(*Json::decode<int>("-2147483648", {}), INT32_MIN);
   EXPECT_EQ(decodeError<int>("2147483648").message, "number out of range");
   EXPECT_EQ(decodeError<uint8_t>("256").message, "number out of range");
+}
+
+// A number written as an integer that lies outside a field's range fails the
+// field whatever double it rounds to: -2^63 - 1 and -2^63 - 1024 round to
+// -2^63, 2^64 + 1 to 2^64. Numbers written with a fraction or an exponent
+// read by their double, as they always have. Each text is read straight from
+// the parser and from a parsed value.
+TEST(JsonDecodeTest, IntegerFieldsTakeOnlyIntegersWrittenInTheirRange) {
+  constexpr std::nullopt_t no = std::nullopt;
+  struct Case {
+    const char* text;
+    std::optional<int64_t> int64;
+    std::optional<uint64_t> uint64;
+    std::optional<int32_t> int32;
+    std::optional<uint32_t> uint32;
+  } cases[] = {
+      {"9223372036854775807", INT64_MAX, uint64_t{INT64_MAX}, no, no},
+      {"9223372036854775808", no, uint64_t{1} << 63, no, no},
+      {"-9223372036854775808", INT64_MIN, no, no, no},
+      {"-9223372036854775809", no, no, no, no},
+      {"-9223372036854776832", no, no, no, no},  // -2^63 - 1024
+      {"-9223372036854776833", no, no, no, no},
+      {"18446744073709551615", no, UINT64_MAX, no, no},
+      {"18446744073709551616", no, no, no, no},  // 2^64
+      {"18446744073709551617", no, no, no, no},
+      {"-18446744073709551616", no, no, no, no},
+      {"123456789012345678901234567890", no, no, no, no},
+      {"10000000000000000000", no, 10000000000000000000u, no, no},  // 1e19 as an integer
+      {"1e19", no, 10000000000000000000u, no, no},                  // and as a double
+      {"2147483647", INT32_MAX, 2147483647u, INT32_MAX, 2147483647u},
+      {"-2147483649", -2147483649, no, no, no},
+      {"4294967296", 4294967296, 4294967296u, no, no},
+      {"-0", 0, 0u, 0, 0u},
+      {"-0.0", 0, 0u, 0, 0u},
+      {"3.0", 3, 3u, 3, 3u},
+      {"1e3", 1000, 1000u, 1000, 1000u},
+      {"-9.223372036854775808e18", INT64_MIN, no, no, no},
+      // Written with a fraction, so read as a double: -2^63.
+      {"-9223372036854775809.0", INT64_MIN, no, no, no},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    Outcome<Tree> parsed = Json::parse(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    const auto expect = [&](auto expected, auto direct, auto viaValue, const char* type) {
+      EXPECT_EQ(direct.optional(), expected) << text << " as " << type;
+      EXPECT_EQ(viaValue.optional(), expected) << text << " as " << type << ", from a value";
+      if (!expected && !direct.ok()) {
+        EXPECT_EQ(direct.error().message, "number out of range") << text << " as " << type;
+      }
+    };
+    expect(c.int64, Json::decode<int64_t>(text, {}), Json::fromTree<int64_t>(*parsed, {}), "int64");
+    expect(c.uint64, Json::decode<uint64_t>(text, {}), Json::fromTree<uint64_t>(*parsed, {}),
+           "uint64");
+    expect(c.int32, Json::decode<int32_t>(text, {}), Json::fromTree<int32_t>(*parsed, {}), "int32");
+    expect(c.uint32, Json::decode<uint32_t>(text, {}), Json::fromTree<uint32_t>(*parsed, {}),
+           "uint32");
+    // Inside a record the field fails it, naming the key.
+    Outcome<std::map<std::string, int64_t>> record =
+        Json::decode<std::map<std::string, int64_t>>(R"({"n":)" + text + "}", {});
+    EXPECT_EQ(record.ok(), c.int64.has_value()) << text;
+    if (!record.ok()) {
+      EXPECT_EQ(record.error().path, "n") << text;
+    }
+  }
 }
 
 TEST(JsonDecodeTest, UnsignedIntegersMustBeWholeAndInRange) {

@@ -5,8 +5,10 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/JsonValue.h"
 
 namespace tracemark {
@@ -14,6 +16,13 @@ namespace {
 
 using Json::Value;
 using Kind = Value::Kind;
+
+// A number or document from JSON text, for the values only the reader makes.
+Value read(const char* text) {
+  Outcome<Value> value = Json::parse(text);
+  EXPECT_TRUE(value.ok()) << text;
+  return value.ok() ? *value : Value();
+}
 
 std::vector<std::string> keysOf(const Value& object) {
   std::vector<std::string> keys;
@@ -58,6 +67,14 @@ TEST(JsonValueTest, TypedAccessorsAnswerOnlyForExactValues) {
       {"-0.0 reads as zero", Value(-0.0), 0, 0u, -0.0},
       {"negative integer", Value(-1), -1, std::nullopt, -1.0},
       {"largest unsigned", Value(kMaxUnsigned), std::nullopt, kMaxUnsigned, 18446744073709551616.0},
+      // Whole numbers read beyond 64 bits are in no range, whatever double
+      // they round to: -2^63 - 1 and -2^63 - 1024 round to -2^63.
+      {"an integer read just below -2^63", read("-9223372036854775809"), std::nullopt, std::nullopt,
+       -kTwoTo63},
+      {"an integer read 1024 below -2^63", read("-9223372036854776832"), std::nullopt, std::nullopt,
+       -kTwoTo63},
+      {"an integer read at 2^64", read("18446744073709551616"), std::nullopt, std::nullopt,
+       18446744073709551616.0},
       {"NaN", Value(std::nan("")), std::nullopt, std::nullopt, std::nullopt},
       {"text", Value("1"), std::nullopt, std::nullopt, std::nullopt},
       {"boolean", Value(true), std::nullopt, std::nullopt, std::nullopt},
@@ -119,6 +136,32 @@ TEST(JsonValueTest, ARepeatedKeyKeepsTheLaterValueAtThePlaceOfTheFirst) {
   EXPECT_EQ(*large.find("k6"), Value(6));
 }
 
+// Only a whole number that the reader found beyond both 64-bit ranges keeps
+// its digits; the value is still a floating number to every other reader.
+TEST(JsonValueTest, BigIntegerTextOnlyForWholeNumbersReadBeyond64Bits) {
+  struct Case {
+    const char* name;
+    Value value;
+    std::optional<std::string_view> digits;
+  } cases[] = {
+      {"30 digits", read("123456789012345678901234567890"), "123456789012345678901234567890"},
+      {"negative", read("-9223372036854775809"), "-9223372036854775809"},
+      {"inside an array, copied", *read("[18446744073709551616]").at(0), "18446744073709551616"},
+      {"the largest unsigned", read("18446744073709551615"), std::nullopt},
+      {"the smallest signed", read("-9223372036854775808"), std::nullopt},
+      {"an exponent", read("1e30"), std::nullopt},
+      {"a fraction", read("123456789012345678901234567890.0"), std::nullopt},
+      {"a double built in code", Value(1e30), std::nullopt},
+      {"a string of digits", Value("123456789012345678901234567890"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value.bigIntegerText(), c.digits) << c.name;
+    EXPECT_TRUE(c.value.isNumber() || c.value.isString()) << c.name;
+  }
+  EXPECT_EQ(read("123456789012345678901234567890").kind(), Kind::floating);
+  EXPECT_EQ(read("123456789012345678901234567890").asDouble(), 1.2345678901234568e29);
+}
+
 TEST(JsonValueTest, EqualityComparesJsonValues) {
   struct Case {
     const char* name;
@@ -139,6 +182,26 @@ TEST(JsonValueTest, EqualityComparesJsonValues) {
       {"a different member", Value::object({{"a", 1}, {"b", 2}}),
        Value::object({{"a", 1}, {"c", 2}}), false},
       {"arrays keep their order", Value::array({1, 2}), Value::array({2, 1}), false},
+      // Whole numbers read beyond 64 bits compare by their exact values: two
+      // that share their nearest double differ, and a double equals one only
+      // when it has exactly its value (1.2345678901234568e29 is
+      // 123456789012345677877719597056).
+      {"the same big integer", read("123456789012345678901234567890"),
+       read("123456789012345678901234567890"), true},
+      {"big integers sharing their double", read("123456789012345678901234567890"),
+       read("123456789012345678901234567891"), false},
+      {"a big integer and its nearest double", read("123456789012345678901234567890"),
+       Value(1.2345678901234568e29), false},
+      {"a big integer and the double of its exact value", read("18446744073709551616"),
+       Value(18446744073709551616.0), true},
+      {"-2^63 - 1 and -2^63", read("-9223372036854775809"),
+       Value(std::numeric_limits<int64_t>::min()), false},
+      {"-2^63 - 1 and the double -2^63", read("-9223372036854775809"),
+       Value(-9223372036854775808.0), false},
+      {"2^64 and the largest unsigned", read("18446744073709551616"),
+       Value(std::numeric_limits<uint64_t>::max()), false},
+      {"a big integer and a string of its digits", read("18446744073709551616"),
+       Value("18446744073709551616"), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,12 +13,17 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// Attempt numbers are 64-bit: a count past 2^31 still counts as late, never
+// wraps to an early attempt (2^63 - 1 would be -1 in 32 bits, 2^32 + 1 =
+// 4294967297 would be 1).
 TEST(BackoffTest, ScheduleDoublesUpToTheCap) {
   struct Case {
-    int attempt;
+    int64_t attempt;
     double seconds;
-  } cases[] = {{0, 20},  {1, 20},  {-3, 20}, {INT32_MIN, 20}, {2, 40},     {3, 80},
-               {4, 160}, {5, 320}, {6, 600}, {10, 600},       {1000, 600}, {INT32_MAX, 600}};
+  } cases[] = {{0, 20},          {1, 20},           {-3, 20},          {INT32_MIN, 20},
+               {INT64_MIN, 20},  {2, 40},           {3, 80},           {4, 160},
+               {5, 320},         {6, 600},          {10, 600},         {1000, 600},
+               {INT32_MAX, 600}, {2147483648, 600}, {4294967297, 600}, {INT64_MAX, 600}};
   for (const Case& c : cases) EXPECT_EQ(Backoff::baseDelay(c.attempt), c.seconds) << c.attempt;
 }
 
@@ -27,7 +33,7 @@ TEST(BackoffTest, ScheduleDoublesUpToTheCap) {
 TEST(BackoffTest, DelayIsJitteredRaisedToRetryAfterAndCapped) {
   struct Case {
     const char* name;
-    int attempt;
+    int64_t attempt;
     std::optional<double> retryAfter;
     double u;
     double seconds;
@@ -42,6 +48,8 @@ TEST(BackoffTest, DelayIsJitteredRaisedToRetryAfterAndCapped) {
       {"attempt 5 high", 5, std::nullopt, 1, 384},
       {"attempt 6 low", 6, std::nullopt, 0, 480},
       {"720 capped", 10, std::nullopt, 1, 600},
+      {"the largest attempt waits the most", INT64_MAX, std::nullopt, 1, 600},
+      {"the largest attempt's least wait", INT64_MAX, std::nullopt, 0, 480},
       {"retry-after raises", 1, 90, 0.5, 90},
       {"smaller retry-after", 1, 10, 0.5, 20},
       {"retry-after 0 ignored", 1, 0, 0.5, 20},
@@ -91,11 +99,15 @@ TEST(BackoffTest, RetryAfterText) {
 }
 
 TEST(BackoffTest, RetryableStatuses) {
+  // Statuses are 64-bit too: 4294967725 = 2^32 + 429 is no 429, nor
+  // 4294967796 = 2^32 + 500 a 500.
   struct Case {
-    int status;
+    int64_t status;
     bool retryable;
-  } cases[] = {{429, true},  {500, true},  {503, true},  {599, true},  {428, false}, {499, false},
-               {600, false}, {408, false}, {400, false}, {404, false}, {200, false}, {-500, false}};
+  } cases[] = {{429, true},         {500, true},         {503, true},        {599, true},
+               {428, false},        {499, false},        {600, false},       {408, false},
+               {400, false},        {404, false},        {200, false},       {-500, false},
+               {4294967725, false}, {4294967796, false}, {INT64_MAX, false}, {INT64_MIN, false}};
   for (const Case& c : cases) EXPECT_EQ(Backoff::isRetryable(c.status), c.retryable) << c.status;
 }
 

@@ -68,6 +68,9 @@ TEST(LimitWordsTest, ReadsNumbersFromTheBody) {
       {"largest int64", R"({"limit":9223372036854775807})", INT64_MAX},
       {"smallest int64", R"({"limit":-9223372036854775808})", INT64_MIN},
       {"2^63 as an integer", R"({"limit":9223372036854775808})", none},
+      // Below the range, though -2^63 is the nearest double of both.
+      {"-2^63 - 1 as an integer", R"({"limit":-9223372036854775809})", none},
+      {"-2^63 - 1024 as an integer", R"({"limit":-9223372036854776832})", none},
       {"fraction truncated", R"({"limit":12.9})", 12},
       {"negative fraction truncated", R"({"limit":-7.9})", -7},
       {"whole double", R"({"limit":5e3})", 5000},

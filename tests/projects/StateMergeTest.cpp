@@ -66,6 +66,11 @@ TEST(StateMergeTest, TheFirstRuleThatAppliesDecides) {
       {"the document deleted on one side, untouched on the other", "[1]", nullptr, "[1]", nullptr},
       // Rule 7: mine wherever two changes cannot be combined.
       {"two different numbers", "1", "2", "3", "2"},
+      // Mine changed a number beyond 64 bits by one, which its double cannot
+      // show; the change stands and is written as it was read.
+      {"a change beyond 64 bits", R"({"n":123456789012345678901234567890})",
+       R"({"n":123456789012345678901234567891})", R"({"n":123456789012345678901234567890})",
+       R"({"n":123456789012345678901234567891})"},
       {"null against a string", "1", "null", R"("s")", "null"},
       {"an object against an array", "1", "{}", "[]", "{}"},
       {"a string against a number", "null", R"("1")", "1", R"("1")"},
@@ -189,6 +194,13 @@ TEST(StateMergeTest, EqualityIsTheMergesOwn) {
       {"an integer against the double nearest it", "9007199254740993", "9007199254740992.0", false},
       {"2^63 as an unsigned integer and as a double", "9223372036854775808",
        "9223372036854775808.0", true},
+      // Integers beyond 64 bits by their exact values, not by their doubles.
+      {"integers beyond 64 bits that share a double", "123456789012345678901234567890",
+       "123456789012345678901234567891", false},
+      {"the same integer beyond 64 bits", "123456789012345678901234567890",
+       "123456789012345678901234567890", true},
+      {"-2^63 - 1 and -2^63", "-9223372036854775809", "-9223372036854775808", false},
+      {"2^64 as an integer and as a double", "18446744073709551616", "1.8446744073709552e19", true},
       {"strings byte for byte", R"(")" E_NFC R"(")", R"(")" E_NFD R"(")", false},
       {"keys in another order", R"({"a":1,"b":[true]})", R"({"b":[1],"a":1.0})", true},
       {"keys canonically equivalent", R"({")" E_NFC R"(":1})", R"({")" E_NFD R"(":1})", true},

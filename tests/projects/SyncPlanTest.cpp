@@ -192,6 +192,11 @@ TEST(SyncPlanTest, LocalJsonFailuresNameTheKey) {
        "rev"},
       {"fractional rev",
        R"({"rev":1.5,"files":{},"at":"","dirty":false,"deleted":false,"absent":false})", "rev"},
+      // Its nearest double is -2^63, but the integer is below the range.
+      {"rev below -2^63",
+       R"({"rev":-9223372036854775809,"files":{},"at":"","dirty":false,"deleted":false,)"
+       R"("absent":false})",
+       "rev"},
       {"number in files",
        R"({"rev":1,"files":{"a":1},"at":"","dirty":false,"deleted":false,"absent":false})",
        "files.a"},
