@@ -6,6 +6,7 @@
 // refusal worded as before, with the byte where the old reader stopped.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -400,24 +401,31 @@ Outcome<Value> readStrictly(std::string_view bytes) {
 
 // ---- simdjson ---------------------------------------------------------------------
 
-// Parsers keep their buffers between documents, so that reading the same
-// kind of document again touches no fresh memory; crash reports run to ten
-// megabytes, hence the size. One that grew past this for a larger document is
-// let go afterwards rather than held for the thread's life.
-constexpr size_t kKeptCapacity = 16 << 20;
+// A parser holds about fifteen bytes per byte of the largest document it has
+// read. A thread keeps its parser's buffers for small documents, the everyday
+// reads, so that reading them again touches no fresh memory; a larger document, such as a crash
+// report of megabytes, gets a parser for that read alone, let go before the read returns: the app
+// runs for weeks, and a thread would otherwise hold a hundred megabytes for a report it never reads
+// again. Measured, fresh buffers cost a small document (16 KiB) a fifth of its read, but nothing
+// that shows from about 64 KiB up to a megabyte; the bound keeps a thread's share under 4 MB.
+constexpr size_t kKeptDocument = size_t{256} << 10;
 
-std::unique_ptr<simdjson::dom::parser> newParser() {
+// A parser with room for `size` bytes of document, or nullptr when the
+// memory is not there.
+std::unique_ptr<simdjson::dom::parser> newParser(size_t size) {
   auto parser = std::make_unique<simdjson::dom::parser>();
   // The nesting cap is the parser's own: deeper text is refused, and then
   // worded by the strict reader.
-  if (parser->allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, maxDepth) != simdjson::SUCCESS) {
+  if (parser->allocate(std::max(size, simdjson::dom::MINIMAL_DOCUMENT_CAPACITY), maxDepth) !=
+      simdjson::SUCCESS) {
     return nullptr;
   }
   return parser;
 }
 
-// One parser per thread, reused; a reading nested inside another (a codec
-// that reads text of its own) gets a parser of its own.
+// One parser per thread, reused for documents up to kKeptDocument; a
+// reading nested inside another (a codec that reads text of its own) gets a
+// parser of its own.
 struct ThreadParser {
   std::unique_ptr<simdjson::dom::parser> parser;
   bool busy = false;
@@ -434,12 +442,12 @@ std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)
   if (bytes.empty()) bytes = std::string_view("", 0);
   std::unique_ptr<simdjson::dom::parser> own;
   simdjson::dom::parser* parser = nullptr;
-  const bool shared = !threadParser.busy;
+  const bool shared = !threadParser.busy && bytes.size() <= kKeptDocument;
   if (shared) {
-    if (!threadParser.parser) threadParser.parser = newParser();
+    if (!threadParser.parser) threadParser.parser = newParser(bytes.size());
     parser = threadParser.parser.get();
   } else {
-    own = newParser();
+    own = newParser(bytes.size());
     parser = own.get();
   }
   if (parser != nullptr && !parser->parse(bytes.data(), bytes.size(), true).error()) {
@@ -448,11 +456,7 @@ std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)
     struct Release {
       bool shared;
       ~Release() {
-        if (!shared) return;
-        threadParser.busy = false;
-        if (threadParser.parser && threadParser.parser->capacity() > kKeptCapacity) {
-          threadParser.parser.reset();
-        }
+        if (shared) threadParser.busy = false;
       }
     } release{shared};
     use(View(&tape, 1));  // the root follows the tape's opening word

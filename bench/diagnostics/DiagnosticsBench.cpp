@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "TracemarkCore/diagnostics/CrashLog.h"
 #include "TracemarkCore/diagnostics/Report.h"
+#include "bench/BenchMemory.h"
 
 namespace tracemark {
 namespace {
@@ -43,6 +45,15 @@ std::string crashReport(size_t size) {
 
 void BM_CrashLogParse(benchmark::State& state, size_t size) {
   const std::string text = crashReport(size);
+  // What a thread still holds once the report is read and the result
+  // destroyed, measured on a thread that had read nothing before.
+  std::thread([&] {
+    const BenchMemory::Use use = BenchMemory::measure([&] {
+      std::optional<CrashLog> log = CrashLog::parse(text, "/Users/ab", "ab");
+      benchmark::DoNotOptimize(log);
+    });
+    state.counters["retained_MB"] = static_cast<double>(use.kept) / 1e6;
+  }).join();
   for (auto _ : state) {
     std::optional<CrashLog> log = CrashLog::parse(text, "/Users/ab", "ab");
     benchmark::DoNotOptimize(log);

@@ -45,8 +45,8 @@ void BM_MarkupDecode(benchmark::State& state) {
     Outcome<Markup> warm = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
     benchmark::DoNotOptimize(warm);
   }
-  // The reader keeps its parser's buffers between documents: the first run
-  // on a thread (cold_peak_MB) allocates them, later runs reuse them.
+  // The first run on a thread (cold_peak_MB) and a later one (peak_MB); a
+  // document of this size gets parser buffers for each read alone.
   const auto decodeOnce = [&] {
     Outcome<Markup> markup = Markup::decodeDocument(f.bytes, Json::DecodeOptions{});
     benchmark::DoNotOptimize(markup);
