@@ -119,13 +119,20 @@ TEST(Immortal, DISABLED_ExitWithCallsRunning) {
   if (role == nullptr) GTEST_SKIP() << "runs only in the child processes of ImmortalTest";
   // A wrong answer is a fault of its own, not of exiting: say so apart.
   if (!callTheTables()) std::_Exit(3);
+  // Every thread has been through each call once before the clock starts, so
+  // that a slow start under load cannot leave a thread still setting up its
+  // own state (its JSON parser, whose maker lives in simdjson's statics) when
+  // the process exits.
+  static std::atomic<int> started{0};
   for (int i = 0; i < 8; ++i) {
     std::thread([] {
-      for (;;) {
+      for (bool first = true;; first = false) {
         if (!callTheTables()) std::_Exit(3);
+        if (first) ++started;
       }
     }).detach();
   }
+  while (started < 8) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::exit(0);
 }
