@@ -12,7 +12,8 @@
 #include "TracemarkCore/platform/Json.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's runtime (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace tracemark {
@@ -67,7 +68,9 @@ TEST(JsonMemoryTest, ALargeDocumentLeavesNoBuffersOnTheThread) {
     size_t count = 0;
     // A thread of its own, so that what it holds is measured while it lives.
     std::thread([&] {
-      if (c.smallFirst) EXPECT_GT(elementsRead(small), 0u);
+      if (c.smallFirst) {
+        EXPECT_GT(elementsRead(small), 0u);
+      }
       before = heapInUse();
       count = elementsRead(large);
       after = heapInUse();
