@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {

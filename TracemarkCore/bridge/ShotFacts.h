@@ -12,7 +12,7 @@
 
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Geometry.h"
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {

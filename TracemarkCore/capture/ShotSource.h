@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 
 namespace tracemark {
 

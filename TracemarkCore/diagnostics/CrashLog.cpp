@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "TracemarkCore/diagnostics/Scrub.h"
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TimeZone.h"
 

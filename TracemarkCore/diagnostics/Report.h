@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 
 namespace tracemark {
 

@@ -17,8 +17,8 @@
 
 #include "TracemarkCore/document/JSONValue.h"
 #include "TracemarkCore/platform/Geometry.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 

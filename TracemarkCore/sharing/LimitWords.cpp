@@ -1,0 +1,186 @@
+#include "TracemarkCore/sharing/LimitWords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "TracemarkCore/platform/NumberFormat.h"
+#include "TracemarkCore/platform/Numbers.h"
+#include "TracemarkCore/platform/OptionalText.h"
+#include "TracemarkCore/platform/Text.h"
+
+namespace tracemark::LimitWords {
+
+namespace {
+
+// What the reply's body holds under one key, in the terms the rules ask
+// about: integers apart from other numbers, booleans apart from both.
+struct Member {
+  enum class Kind { none, integer, number, string, boolean, other };
+  Kind kind = Kind::none;
+  int64_t integer = 0;
+  double number = 0;
+  std::string text = {};
+  bool flag = false;
+};
+
+// The only code here that looks inside the parsed tree.
+Member memberOf(const Json::Value& body, std::string_view key) {
+  const Json::Value* value = body.find(key);
+  if (value == nullptr) return {};
+  switch (value->kind()) {
+    case Json::Value::Kind::integer:
+      return {.kind = Member::Kind::integer, .integer = *value->asInt64()};
+    case Json::Value::Kind::unsignedInteger:
+      // Above the signed range, so only a double can stand for it.
+      return {.kind = Member::Kind::number, .number = *value->asDouble()};
+    case Json::Value::Kind::floating:
+      return {.kind = Member::Kind::number, .number = *value->asDouble()};
+    case Json::Value::Kind::string:
+      return {.kind = Member::Kind::string, .text = *value->asString()};
+    case Json::Value::Kind::boolean:
+      return {.kind = Member::Kind::boolean, .flag = *value->asBool()};
+    default:
+      return {.kind = Member::Kind::other};
+  }
+}
+
+std::optional<std::string> stringMember(const Json::Value& body, std::string_view key) {
+  Member member = memberOf(body, key);
+  if (member.kind != Member::Kind::string) return std::nullopt;
+  return std::move(member.text);
+}
+
+// The sentence of a counted kind: `before`, the count, `after`.
+std::string counted(std::string_view before, std::optional<int64_t> limit, int64_t fallback,
+                    std::string_view after) {
+  std::string text(before);
+  text += count(limit.value_or(fallback));
+  text += after;
+  return text;
+}
+
+}  // namespace
+
+std::optional<int64_t> intValue(std::string_view key, const Json::Value& body) {
+  const Member member = memberOf(body, key);
+  switch (member.kind) {
+    case Member::Kind::integer:
+      return member.integer;
+    case Member::Kind::number:
+      return Numbers::toInt64(member.number);
+    case Member::Kind::string:
+      return Numbers::parseInteger(member.text);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Limit> Limit::parse(int status, const Json::Value& body) {
+  const std::optional<std::string> error = stringMember(body, "error");
+  const std::string word = error ? Text::lower(*error) : std::string();
+  switch (status) {
+    case 429:
+      if (word == "too many invites today") return invitesToday(intValue("limit", body));
+      if (word == "invites paused") return invitesPaused();
+      if (word == "daily") return shareDaily();
+      return std::nullopt;
+    case 413: {
+      if (word != fullError) return std::nullopt;
+      const Member owner = memberOf(body, "owner");
+      return storageFull(intValue("limit", body), intValue("used", body),
+                         stringMember(body, "plan"),
+                         owner.kind == Member::Kind::boolean && owner.flag);
+    }
+    case 403:
+      if (word == "too many projects") return ownedProjects(intValue("limit", body));
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string Limit::message() const {
+  switch (kind) {
+    case Kind::ownedProjects:
+      return ownedProjectsText(limit);
+    case Kind::storageFull:
+      return storageFullText(limit);
+    case Kind::invitesToday:
+      return invitesTodayText(limit);
+    case Kind::shotsFull:
+      return shotsFullText(limit);
+    case Kind::invitesPaused:
+      return std::string(invitesPausedText);
+    case Kind::shareDaily:
+      return std::string(linkReadyShortly);
+  }
+  return {};
+}
+
+bool Limit::offersMoreRoom() const {
+  if (kind != Kind::storageFull || !owner) return false;
+  if (!plan) return true;
+  const std::string name = Text::lower(*plan);
+  return name == "free" || name == "personal" || name == "pro";
+}
+
+bool operator==(const Limit& a, const Limit& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case Limit::Kind::storageFull:
+      return a.limit == b.limit && a.used == b.used &&
+             Text::canonicallyEqualOptional(a.plan, b.plan) && a.owner == b.owner;
+    case Limit::Kind::ownedProjects:
+    case Limit::Kind::invitesToday:
+    case Limit::Kind::shotsFull:
+      return a.limit == b.limit;
+    case Limit::Kind::invitesPaused:
+    case Limit::Kind::shareDaily:
+      return true;
+  }
+  return false;
+}
+
+std::string count(int64_t value) { return NumberFormat::groupedEnUS(value); }
+
+std::string bytes(int64_t bytes) {
+  const double gigabytes = static_cast<double>(bytes) / 1e9;
+  if (gigabytes >= 1) {
+    const double g = Numbers::roundHalfAway(gigabytes * 10) / 10;
+    return NumberFormat::fixed(g, g == std::trunc(g) ? 0 : 1) + " GB";
+  }
+  const double megabytes = std::max(Numbers::roundHalfAway(static_cast<double>(bytes) / 1e6), 1.0);
+  return NumberFormat::fixed(megabytes, 0) + " MB";
+}
+
+std::string ownedProjectsText(std::optional<int64_t> limit) {
+  return counted("You have ", limit, defaultOwnedProjects,
+                 " projects, the most an account can own. Delete one to make another.");
+}
+
+std::string invitesTodayText(std::optional<int64_t> limit) {
+  return counted("You\u2019ve sent today\u2019s ", limit, defaultInvitesToday,
+                 " invitations. Send more tomorrow, or share the invite link.");
+}
+
+std::string shotsFullText(std::optional<int64_t> limit) {
+  return counted("This project is full (", limit, defaultShots,
+                 " shots). This shot stays on your computer.");
+}
+
+std::string storageFullText(std::optional<int64_t> limit) {
+  if (!limit || *limit < 1) {
+    return "This project\u2019s cloud is full. New shots stay on your computer.";
+  }
+  return "This project\u2019s cloud is full (" + bytes(*limit) +
+         "). New shots stay on your computer.";
+}
+
+std::string askOwner(const std::optional<std::string>& name) {
+  const std::string trimmed = name ? Text::trimBlanks(*name) : std::string();
+  if (trimmed.empty()) return "Ask the project\u2019s owner to make room or upgrade.";
+  return "Ask " + trimmed + " to make room or upgrade.";
+}
+
+}  // namespace tracemark::LimitWords
