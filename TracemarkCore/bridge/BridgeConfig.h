@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/json/JsonEnum.h"
+#include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Text.h"
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/json/JsonEnum.h"
+#include "TracemarkCore/platform/Date.h"
 
 namespace tracemark {
 

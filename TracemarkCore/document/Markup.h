@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "TracemarkCore/document/JSONValue.h"
-#include "TracemarkCore/platform/Geometry.h"
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/json/JsonEnum.h"
+#include "TracemarkCore/platform/Geometry.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 

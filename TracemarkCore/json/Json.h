@@ -44,11 +44,11 @@
 #include <utility>
 #include <vector>
 
+#include "TracemarkCore/json/JsonValue.h"
+#include "TracemarkCore/json/JsonView.h"
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/Geometry.h"
-#include "TracemarkCore/json/JsonValue.h"
-#include "TracemarkCore/json/JsonView.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 

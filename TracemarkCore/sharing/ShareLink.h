@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/platform/ServiceSettings.h"
 
 namespace tracemark {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#include "TracemarkCore/platform/FunctionRef.h"
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/json/JsonValue.h"
+#include "TracemarkCore/platform/FunctionRef.h"
 
 namespace tracemark {
 

@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::SyncPlan {
