@@ -1,3 +1,6 @@
+// SharedEntryRules in sync/: the merges and edit rights. The shot list's order
+// and empty-list texts are in team/SharedEntryRules.h.
+//
 // The rules for entries that the members of a shared project edit on several
 // Macs: three-way merges of a shot's markup items and of the app's JSON
 // record lists, who may change which item, taking back the changes a member

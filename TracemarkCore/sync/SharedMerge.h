@@ -1,3 +1,6 @@
+// SharedMerge in sync/: cleanURL. Member roles and pasted e-mail lists are in
+// team/SharedMerge.h, which needs neither the document nor capture.
+//
 // The address of a captured page as the team may see it: the page itself,
 // without the query and fragment that often carry session tokens and without
 // any user name or password. Every shared capture source goes through it.

@@ -1,7 +1,8 @@
 // The order of a shared project's shot list and the text that stands in the
 // list when it shows nothing: what the user archived, what the filter hides,
 // or an empty project. Part of the SharedEntryRules namespace, whose merge
-// rules decide what the list holds.
+// rules decide what the list holds: SharedEntryRules in team/, needing only
+// dates; the merges and edit rights are in sync/SharedEntryRules.h.
 #pragma once
 
 #include <cstdint>

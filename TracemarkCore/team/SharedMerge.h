@@ -2,6 +2,8 @@
 // roles and role titles, the initials that stand for a member without a
 // picture, and the addresses read from a list the user pasted. These live in
 // the SharedMerge namespace beside the rules that merge shared entries.
+// SharedMerge in team/: roles, initials, e-mail lists. cleanURL, which the
+// shared-entry merges use, is in sync/SharedMerge.h.
 #pragma once
 
 #include <array>
