@@ -1,7 +1,6 @@
-#include "TracemarkCore/team/Mentions.h"
-
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TextSplit.h"
+#include "TracemarkCore/team/SharedWork.h"
 
 namespace tracemark::SharedWork {
 namespace {

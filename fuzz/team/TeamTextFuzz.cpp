@@ -13,9 +13,9 @@
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/team/CommentTags.h"
 #include "TracemarkCore/team/InviteRows.h"
-#include "TracemarkCore/team/Mentions.h"
 #include "TracemarkCore/team/PeopleMatch.h"
 #include "TracemarkCore/team/SharedMerge.h"
+#include "TracemarkCore/team/SharedWork.h"
 #include "fuzz/FuzzCheck.h"
 
 using tracemark::fuzz::check;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TracemarkCore/team/Mentions.h"
+#include "TracemarkCore/team/SharedWork.h"
 
 namespace tracemark::SharedWork {
 
