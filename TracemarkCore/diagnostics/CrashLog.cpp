@@ -5,6 +5,7 @@
 
 #include "TracemarkCore/diagnostics/Scrub.h"
 #include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TimeZone.h"
 

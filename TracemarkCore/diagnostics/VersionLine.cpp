@@ -1,5 +1,6 @@
 #include "TracemarkCore/diagnostics/VersionLine.h"
 
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/TimeZone.h"
 
 namespace tracemark::VersionLine {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/Numbers.h"
 #include "TracemarkCore/platform/Text.h"
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "TracemarkCore/platform/DateFormat.h"
+
 namespace tracemark {
 
 namespace {
