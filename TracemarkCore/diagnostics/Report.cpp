@@ -88,6 +88,10 @@ bool operator==(const Report::System& a, const Report::System& b) {
   return Json::fieldsEqual(a, b);
 }
 
+std::string_view Report::kindName(Kind kind) {
+  return Json::enumName(kind, Json::Codec<Kind>::cases);
+}
+
 bool operator==(const Report& a, const Report& b) { return Json::fieldsEqual(a, b); }
 
 }  // namespace tracemark

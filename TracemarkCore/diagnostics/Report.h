@@ -22,6 +22,9 @@ namespace tracemark {
 struct Report {
   enum class Kind { crash, exception, hang, quit, feedback, update };
 
+  // The text of a kind ("crash", ...), as the JSON carries it.
+  static std::string_view kindName(Kind kind);
+
   struct App {
     std::string version{};
     std::string build{};
