@@ -1,5 +1,5 @@
 // The reader against the oracle: the same bytes through Json::parse and
-// through the old nlohmann-based reader (tests/platform/JsonOracle.h) must
+// through the old nlohmann-based reader (tests/json/JsonOracle.h) must
 // give the same value, kind for kind and bit for bit, or the same error,
 // word for word. The one difference allowed is the oracle's known fault,
 // named below. Typed reading must also answer the same straight from the
