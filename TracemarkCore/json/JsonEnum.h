@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonCodec.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Json {
