@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {

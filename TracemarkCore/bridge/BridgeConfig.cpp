@@ -5,6 +5,14 @@
 
 namespace tracemark::Bridge {
 
+std::string_view rawText(Answer answer) {
+  return Json::enumName(answer, Json::Codec<Answer>::cases);
+}
+
+std::string_view Folder::kindName(Kind kind) {
+  return Json::enumName(kind, Json::Codec<Kind>::cases);
+}
+
 bool operator==(const Folder& a, const Folder& b) { return Json::fieldsEqual(a, b); }
 
 std::string Ask::key(const Ask& ask) { return ask.coder + '\x1F' + ask.folder; }

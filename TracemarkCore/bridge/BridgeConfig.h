@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Text.h"
 
@@ -21,11 +21,17 @@ namespace tracemark::Bridge {
 // A coder's answer, coded in JSON as its case name.
 enum class Answer { allowed, notNow, asked };
 
+// The text of an answer ("allowed", "notNow", "asked"), as the JSON carries it.
+std::string_view rawText(Answer answer);
+
 // The rule for one working folder.
 struct Folder {
   // What the rule grants, coded as its case name: the shots of one project,
   // every shot, or nothing for now.
   enum class Kind { project, all, notNow };
+
+  // The text of a kind ("project", "all", "notNow"), as the JSON carries it.
+  static std::string_view kindName(Kind kind);
 
   Kind kind = Kind::notNow;
   std::optional<std::string> project;  // the project a `project` rule grants

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Date.h"
 #include "TracemarkCore/platform/Geometry.h"
-#include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark::Bridge {

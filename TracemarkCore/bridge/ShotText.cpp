@@ -1,6 +1,7 @@
 #include "TracemarkCore/bridge/ShotText.h"
 
 #include "TracemarkCore/platform/Concat.h"
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/Lines.h"
 #include "TracemarkCore/platform/Text.h"
 

@@ -16,7 +16,7 @@ namespace tracemark {
 
 namespace {
 
-using Kind = ScrollStitch::Outcome::Kind;
+using Kind = ScrollStitch::FrameResult::Kind;
 
 // FNV-1a 64, applied once per pixel rather than once per byte.
 constexpr uint64_t fnvOffsetBasis = 0xCBF29CE484222325;
@@ -244,9 +244,9 @@ void ScrollStitch::append(const uint8_t* rows, int64_t stride, int64_t count) {
            count);
 }
 
-ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
+ScrollStitch::FrameResult ScrollStitch::add(const Image::View& frame) {
   ++framesSeen_;
-  if (!fits(frame)) return Outcome{.kind = Kind::lost};
+  if (!fits(frame)) return FrameResult{.kind = Kind::lost};
   hashes_.resize(static_cast<size_t>(height_));
   hashFrame(frame, ignoreRight_, hashes_.data());
 
@@ -254,10 +254,10 @@ ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
     append(frame.pixels, frame.rowBytes, height_);
     lastHashes_.swap(hashes_);
     framesAdded_ = 1;
-    return Outcome{.kind = Kind::started};
+    return FrameResult{.kind = Kind::started};
   }
-  if (hashes_ == lastHashes_) return Outcome{.kind = Kind::still};
-  if (stitchedHeight() >= maxHeight_) return Outcome{.kind = Kind::full};
+  if (hashes_ == lastHashes_) return FrameResult{.kind = Kind::still};
+  if (stitchedHeight() >= maxHeight_) return FrameResult{.kind = Kind::full};
 
   // Rows unchanged at the top, then at the bottom below those.
   int64_t same = 0;
@@ -269,7 +269,7 @@ ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
   }
   // A caret, a hover effect or a clock changes a few rows without scrolling.
   const int64_t minChanged = height_ >= 200 ? height_ / 50 : 4;
-  if (height_ - same - sameBelow < minChanged) return Outcome{.kind = Kind::still};
+  if (height_ - same - sameBelow < minChanged) return FrameResult{.kind = Kind::still};
 
   if (!stickyKnown_) {
     // Header and footer are whatever stayed put, up to two fifths of the
@@ -280,9 +280,9 @@ ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
   }
 
   const std::optional<int64_t> distance = shift(lastHashes_, hashes_, stickyTop_, stickyBottom_);
-  if (!distance) return Outcome{.kind = Kind::lost};
-  if (*distance == 0) return Outcome{.kind = Kind::still};
-  if (*distance < 0) return Outcome{.kind = Kind::movedUp};
+  if (!distance) return FrameResult{.kind = Kind::lost};
+  if (*distance == 0) return FrameResult{.kind = Kind::still};
+  if (*distance < 0) return FrameResult{.kind = Kind::movedUp};
 
   if (!stickyKnown_) {
     // The first frame's footer leaves the body: the image ends with the
@@ -300,7 +300,7 @@ ScrollStitch::Outcome ScrollStitch::add(const Image::View& frame) {
            frame.rowBytes, rowBytes_, stickyBottom_);
   lastHashes_.swap(hashes_);
   ++framesAdded_;
-  return Outcome::added(take);
+  return FrameResult::added(take);
 }
 
 std::vector<uint8_t> ScrollStitch::image() const {

@@ -27,7 +27,7 @@ class ScrollStitch {
   };
 
   // What adding one frame did.
-  struct Outcome {
+  struct FrameResult {
     enum class Kind {
       added,    // the content moved up and `rows` new rows were appended
       started,  // the first frame: it became the image and the reference
@@ -39,10 +39,12 @@ class ScrollStitch {
     Kind kind = Kind::lost;
     int64_t rows = 0;  // rows appended; read only for `added`
 
-    static Outcome added(int64_t rows) { return Outcome{.kind = Kind::added, .rows = rows}; }
+    static FrameResult added(int64_t rows) {
+      return FrameResult{.kind = Kind::added, .rows = rows};
+    }
 
     // Kinds equal, and for `added` the row counts too.
-    friend bool operator==(const Outcome& a, const Outcome& b) {
+    friend bool operator==(const FrameResult& a, const FrameResult& b) {
       return a.kind == b.kind && (a.kind != Kind::added || a.rows == b.rows);
     }
   };
@@ -65,7 +67,7 @@ class ScrollStitch {
   // first `added`, every frame that gets as far as matching sets the bands to
   // the rows unchanged at the top and bottom. A view that is not valid or not
   // width x height pixels gives `lost` and changes nothing but framesSeen().
-  Outcome add(const Image::View& frame);
+  FrameResult add(const Image::View& frame);
 
   // The stitched pixels, stitchedHeight() rows of rowBytes() bytes: the body,
   // then, once the bands are known, the footer band of the last accepted

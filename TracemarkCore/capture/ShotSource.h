@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
 
 namespace tracemark {
 

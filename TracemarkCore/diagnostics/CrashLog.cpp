@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "TracemarkCore/diagnostics/Scrub.h"
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/Immortal.h"
-#include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TimeZone.h"
 

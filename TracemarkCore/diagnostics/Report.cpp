@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark {
@@ -88,6 +89,10 @@ bool operator==(const Report::App& a, const Report::App& b) { return Json::field
 
 bool operator==(const Report::System& a, const Report::System& b) {
   return Json::fieldsEqual(a, b);
+}
+
+std::string_view Report::kindName(Kind kind) {
+  return Json::enumName(kind, Json::Codec<Kind>::cases);
 }
 
 bool operator==(const Report& a, const Report& b) { return Json::fieldsEqual(a, b); }

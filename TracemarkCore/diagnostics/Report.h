@@ -13,14 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 #include "TracemarkCore/platform/Date.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
 
 namespace tracemark {
 
 struct Report {
   enum class Kind { crash, exception, hang, quit, feedback, update };
+
+  // The text of a kind ("crash", ...), as the JSON carries it.
+  static std::string_view kindName(Kind kind);
 
   struct App {
     std::string version{};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/TimeZone.h"
 
 namespace tracemark::VersionLine {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 
 namespace tracemark {
 

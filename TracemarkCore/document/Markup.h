@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "TracemarkCore/document/JSONValue.h"
+#include "TracemarkCore/document/TextSide.h"
+#include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/json/JsonEnum.h"
 #include "TracemarkCore/platform/Geometry.h"
-#include "TracemarkCore/platform/Json.h"
-#include "TracemarkCore/platform/JsonEnum.h"
 #include "TracemarkCore/platform/Outcome.h"
 #include "TracemarkCore/platform/Uuid.h"
 
@@ -33,14 +34,6 @@ std::string_view name(ItemKind kind);
 // The kind named exactly (case-sensitive) by `text`; absent for any other text.
 std::optional<ItemKind> parse(std::string_view text);
 }  // namespace ItemKinds
-
-// The side of its anchor on which a text sits, coded as its name.
-enum class TextSide { left, right, above, below, aboveLeading };
-
-namespace TextSides {
-std::string_view name(TextSide side);
-std::optional<TextSide> parse(std::string_view text);
-}  // namespace TextSides
 
 // One annotation. Fields in declaration order, which is also the order of the
 // JSON keys; optional fields are omitted from JSON when absent.

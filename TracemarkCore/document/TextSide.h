@@ -1,17 +1,32 @@
 // Kept with the document rather than the canvas: the document's labels place
 // themselves by these rules, and the document may not use the canvas.
-// Where a note's text sits against the point it belongs to, and how far a
-// shot's picture grows to take in the marks that stick out of it. Labels,
-// note spots at arrow tails and the app's own drawing share these rules so
-// that a note never flips between them. Pure functions; y grows downward.
+// The side of its anchor on which a note's text sits (its JSON codec is with
+// the document's, in Markup.h); where that text sits against the point it
+// belongs to, and how far a shot's picture grows to take in the marks that
+// stick out of it. Labels, note spots at arrow tails and the app's own drawing
+// share these rules so that a note never flips between them. Pure functions;
+// y grows downward.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string_view>
 
-#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/platform/Geometry.h"
 
+namespace tracemark {
+
+// The side of its anchor on which a text sits, coded as its name.
+enum class TextSide { left, right, above, below, aboveLeading };
+
+}  // namespace tracemark
+
 namespace tracemark::TextSides {
+
+// The JSON name of a side ("left", ...).
+std::string_view name(TextSide side);
+// The side named exactly (case-sensitive) by `text`; absent for any other text.
+std::optional<TextSide> parse(std::string_view text);
 
 // The side behind the start of a line from `from` to `to`: left or right when
 // the line is at most diagonal (left when it runs rightward or not at all),

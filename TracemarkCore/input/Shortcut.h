@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark {

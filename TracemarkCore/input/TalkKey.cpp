@@ -1,7 +1,7 @@
 #include "TracemarkCore/input/TalkKey.h"
 
 #include "TracemarkCore/input/Keys.h"
-#include "TracemarkCore/platform/JsonEnum.h"
+#include "TracemarkCore/json/JsonEnum.h"
 
 namespace tracemark {
 namespace {

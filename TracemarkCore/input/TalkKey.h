@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Outcome.h"
 
 namespace tracemark {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/Numbers.h"
 
 namespace tracemark::DateFormat {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "TracemarkCore/platform/DateFormat.h"
+
 namespace tracemark {
 
 namespace {

@@ -1,9 +1,5 @@
-// A time zone chosen by the caller, and dates written in it and read from
-// text through ICU with the fixed "en_US_POSIX" locale: texts that programs
-// read (such as the shot text given to agents, or crash-report timestamps)
-// must not follow the user's language or the process locale, while the
-// wall-clock time is the caller's. Dates for people take the locale the
-// caller names, never the process's.
+// A time zone chosen by the caller: an ICU identifier whose wall clock the
+// dates written and read in DateFormat.h follow.
 #pragma once
 
 #include <optional>
@@ -26,42 +22,4 @@ struct TimeZone {
   friend bool operator==(const TimeZone&, const TimeZone&) = default;
 };
 
-namespace DateFormat {
-
-// `date` written with the ICU date pattern `pattern` (such as "d MMM HH:mm")
-// in the "en_US_POSIX" locale, on the Gregorian calendar, as the wall clock of
-// `zone` shows it. Absent when the date is not finite or lies beyond ICU's
-// calendar range, when the zone is unknown, or when the pattern is malformed.
-[[nodiscard]] std::optional<std::string> posixText(Date date, std::string_view pattern,
-                                                   const TimeZone& zone);
-
-// The instant that `text` names in the ICU date pattern `pattern`, read in the
-// "en_US_POSIX" locale on the Gregorian calendar, strictly (no out-of-range
-// field values; ICU still skips white space before a number) and whole: text
-// left over after the pattern fails, since ICU itself stops quietly after a
-// matching prefix. A zone field in the text sets the offset; without one,
-// times are the wall clock of `zone`. Fields the pattern lacks take ICU's
-// defaults (1970-01-01, midnight). Absent for text that does not fit, an
-// unknown zone or a malformed pattern, and for text holding more than nine
-// digits in a row (any script), which ICU's 32-bit fields would wrap, so
-// fields that abut without a separator cannot total more than nine digits.
-std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
-                              const TimeZone& zone);
-
-// The locale whose long date style longDate() uses when ICU has no data for
-// the one asked for, so that the text never follows the process locale.
-inline constexpr std::string_view fallbackLocale = "en_US";
-
-// `date` in the long date style of the ICU locale `locale` ("en_US",
-// "de_DE", "ja_JP"), without a time, as the wall clock of `zone` shows it:
-// "March 7, 2025" in en_US, "7. M\u00E4rz 2025" in de_DE. The locale's own
-// calendar and digits apply; Gregorian ones count Gregorian days before 1582
-// too, as the ISO form does, instead of switching to Julian days before
-// 1582-10-15. A locale whose language ICU has no data for
-// (an empty, malformed or unknown identifier) uses fallbackLocale. Absent
-// when the date is not finite or lies beyond ICU's calendar, or when the zone
-// is unknown.
-std::optional<std::string> longDate(Date date, std::string_view locale, const TimeZone& zone);
-
-}  // namespace DateFormat
 }  // namespace tracemark

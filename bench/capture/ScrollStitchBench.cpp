@@ -120,7 +120,7 @@ void BM_StitchAdd(benchmark::State& state, int64_t width, int64_t height) {
       next = 1;
       state.ResumeTiming();
     }
-    if (stitch.add(frames.view(next)).kind != ScrollStitch::Outcome::Kind::added) {
+    if (stitch.add(frames.view(next)).kind != ScrollStitch::FrameResult::Kind::added) {
       state.SkipWithError("a frame was not added");
       return;
     }

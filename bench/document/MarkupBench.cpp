@@ -8,7 +8,7 @@
 #include "TracemarkCore/document/Markup.h"
 #include "bench/BenchDocuments.h"
 #include "bench/BenchMemory.h"
-#include "tests/platform/JsonOracle.h"
+#include "tests/json/JsonOracle.h"
 
 namespace tracemark {
 namespace {

@@ -61,9 +61,9 @@ void stitchFrames(Input& in) {
         p[3] = static_cast<uint8_t>(x + y);
       }
     }
-    const ScrollStitch::Outcome outcome = stitch.add(
+    const ScrollStitch::FrameResult outcome = stitch.add(
         Image::View{.pixels = frame.data(), .width = width, .height = height, .rowBytes = stride});
-    if (outcome.kind == ScrollStitch::Outcome::Kind::added) check(outcome.rows > 0);
+    if (outcome.kind == ScrollStitch::FrameResult::Kind::added) check(outcome.rows > 0);
     check(stitch.stickyTop() <= 2 * height / 5 && stitch.stickyBottom() <= 2 * height / 5);
     check(stitch.stitchedHeight() <= std::max(maxHeight, height));
     check(stitch.image().size() == static_cast<size_t>(stitch.stitchedHeight() * width * 4));

@@ -16,7 +16,7 @@
 #include "TracemarkCore/input/SpokenText.h"
 #include "TracemarkCore/input/SystemShortcuts.h"
 #include "TracemarkCore/input/TalkTranscript.h"
-#include "TracemarkCore/platform/Json.h"
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/PropertyList.h"
 #include "TracemarkCore/platform/Text.h"
 #include "fuzz/FuzzCheck.h"

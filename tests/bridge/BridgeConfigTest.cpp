@@ -3,6 +3,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/bridge/BridgeConfig.h"
@@ -177,6 +179,23 @@ TEST(BridgeConfigTest, AskKeyJoinsCoderAndFolderWithAUnitSeparator) {
             "b/c");
   EXPECT_EQ(Ask::key(Ask{"a", "b/c", at()}), Ask::key(Ask{"a", "b/c", at(60)}));
   EXPECT_NE(Ask::key(Ask{"a", "b/c", at()}), Ask::key(Ask{"a/b", "c", at()}));
+}
+
+// The text functions give what the JSON carries, for every case.
+TEST(BridgeConfigTest, AnswersAndFolderKindsHaveTheirJsonTexts) {
+  const std::pair<Answer, std::string_view> answers[] = {
+      {Answer::allowed, "allowed"}, {Answer::notNow, "notNow"}, {Answer::asked, "asked"}};
+  for (const auto& [answer, text] : answers) {
+    EXPECT_EQ(Bridge::rawText(answer), text);
+    EXPECT_EQ(*Json::encode(answer, {}), "\"" + std::string(text) + "\"");
+  }
+  const std::pair<Folder::Kind, std::string_view> kinds[] = {{Folder::Kind::project, "project"},
+                                                             {Folder::Kind::all, "all"},
+                                                             {Folder::Kind::notNow, "notNow"}};
+  for (const auto& [kind, text] : kinds) {
+    EXPECT_EQ(Folder::kindName(kind), text);
+    EXPECT_EQ(*Json::encode(kind, {}), "\"" + std::string(text) + "\"");
+  }
 }
 
 }  // namespace

@@ -11,22 +11,22 @@
 
 namespace tracemark {
 
-void PrintTo(const ScrollStitch::Outcome& outcome, std::ostream* out) {
+void PrintTo(const ScrollStitch::FrameResult& outcome, std::ostream* out) {
   static const char* const names[] = {"added", "started", "still", "movedUp", "lost", "full"};
   *out << names[static_cast<int>(outcome.kind)];
-  if (outcome.kind == ScrollStitch::Outcome::Kind::added) *out << "(" << outcome.rows << ")";
+  if (outcome.kind == ScrollStitch::FrameResult::Kind::added) *out << "(" << outcome.rows << ")";
 }
 
 namespace {
 
-using Kind = ScrollStitch::Outcome::Kind;
+using Kind = ScrollStitch::FrameResult::Kind;
 using Hashes = std::vector<uint64_t>;
 
-const ScrollStitch::Outcome started{.kind = Kind::started};
-const ScrollStitch::Outcome still{.kind = Kind::still};
-const ScrollStitch::Outcome movedUp{.kind = Kind::movedUp};
-const ScrollStitch::Outcome lost{.kind = Kind::lost};
-const ScrollStitch::Outcome full{.kind = Kind::full};
+const ScrollStitch::FrameResult started{.kind = Kind::started};
+const ScrollStitch::FrameResult still{.kind = Kind::still};
+const ScrollStitch::FrameResult movedUp{.kind = Kind::movedUp};
+const ScrollStitch::FrameResult lost{.kind = Kind::lost};
+const ScrollStitch::FrameResult full{.kind = Kind::full};
 
 Image::View viewOf(const std::vector<uint8_t>& bytes, int64_t width, int64_t height,
                    int64_t rowBytes = 0) {
@@ -89,7 +89,7 @@ struct Scene {
     return ScrollStitch({.width = width, .height = height, .maxHeight = maxHeight});
   }
 
-  ScrollStitch::Outcome add(ScrollStitch& stitch, int64_t offset) const {
+  ScrollStitch::FrameResult add(ScrollStitch& stitch, int64_t offset) const {
     const std::vector<uint8_t> bytes = frame(offset);
     return stitch.add(viewOf(bytes, width, height));
   }
@@ -244,12 +244,12 @@ TEST(ScrollStitchTest, ForwardStepsAppendTheRowsThatCameIntoView) {
   const Scene scene;  // 60 rows: header 5, viewport 51, footer 4
   ScrollStitch stitch = scene.stitcher();
   ASSERT_EQ(scene.add(stitch, 0), started);
-  EXPECT_EQ(scene.add(stitch, 7), ScrollStitch::Outcome::added(7));
+  EXPECT_EQ(scene.add(stitch, 7), ScrollStitch::FrameResult::added(7));
   EXPECT_EQ(stitch.stickyTop(), 5);
   EXPECT_EQ(stitch.stickyBottom(), 4);
   // The first frame less its footer, then the 7 new rows.
   EXPECT_EQ(stitch.body().size(), static_cast<size_t>((60 - 4 + 7) * 64));
-  EXPECT_EQ(scene.add(stitch, 15), ScrollStitch::Outcome::added(8));
+  EXPECT_EQ(scene.add(stitch, 15), ScrollStitch::FrameResult::added(8));
   EXPECT_EQ(stitch.stitchedHeight(), 75);
   EXPECT_EQ(stitch.framesAdded(), 3);
   EXPECT_EQ(stitch.image(), scene.stitched(15 + 51));
@@ -259,7 +259,7 @@ TEST(ScrollStitchTest, FramesThatDoNotMoveForwardLeaveTheImageAlone) {
   const Scene scene;
   ScrollStitch stitch = scene.stitcher();
   ASSERT_EQ(scene.add(stitch, 0), started);
-  ASSERT_EQ(scene.add(stitch, 10), ScrollStitch::Outcome::added(10));
+  ASSERT_EQ(scene.add(stitch, 10), ScrollStitch::FrameResult::added(10));
   const std::vector<uint8_t> before = stitch.image();
 
   EXPECT_EQ(scene.add(stitch, 4), movedUp);
@@ -279,7 +279,7 @@ TEST(ScrollStitchTest, FramesThatDoNotMoveForwardLeaveTheImageAlone) {
   EXPECT_EQ(stitch.framesAdded(), 2);
 
   // The next forward frame is compared with the frame at 10.
-  EXPECT_EQ(scene.add(stitch, 20), ScrollStitch::Outcome::added(10));
+  EXPECT_EQ(scene.add(stitch, 20), ScrollStitch::FrameResult::added(10));
   EXPECT_EQ(stitch.image(), scene.stitched(20 + 51));
   EXPECT_EQ(stitch.framesSeen(), 7);
   EXPECT_EQ(stitch.framesAdded(), 3);
@@ -289,8 +289,8 @@ TEST(ScrollStitchTest, HeightCapCutsTheAppendThenReportsFull) {
   const Scene scene;
   ScrollStitch stitch = scene.stitcher(70);
   ASSERT_EQ(scene.add(stitch, 0), started);
-  EXPECT_EQ(scene.add(stitch, 7), ScrollStitch::Outcome::added(7));   // 67 rows
-  EXPECT_EQ(scene.add(stitch, 15), ScrollStitch::Outcome::added(3));  // 8 moved, room for 3
+  EXPECT_EQ(scene.add(stitch, 7), ScrollStitch::FrameResult::added(7));   // 67 rows
+  EXPECT_EQ(scene.add(stitch, 15), ScrollStitch::FrameResult::added(3));  // 8 moved, room for 3
   EXPECT_EQ(stitch.stitchedHeight(), 70);
   EXPECT_EQ(scene.add(stitch, 20), full);
   EXPECT_EQ(scene.add(stitch, 15), still);  // identical to the reference
@@ -350,7 +350,7 @@ TEST(ScrollStitchTest, BandOfEightRowsIsLostAndOfNineFindsTheStep) {
   const Scene nine{.width = 8, .height = 21, .header = 6, .footer = 6};
   ScrollStitch b = nine.stitcher();
   ASSERT_EQ(nine.add(b, 0), started);
-  EXPECT_EQ(nine.add(b, 1), ScrollStitch::Outcome::added(1));
+  EXPECT_EQ(nine.add(b, 1), ScrollStitch::FrameResult::added(1));
   EXPECT_EQ(b.image(), nine.stitched(1 + 9));
 }
 
@@ -436,7 +436,7 @@ TEST(ScrollStitchTest, StitchesTheSyntheticSceneToItsExpectedImage) {
   for (size_t i = 0; i < offsets.size(); ++i) {
     const std::vector<uint8_t> frame = scene->frame(offsets[i]);
     EXPECT_EQ(stitch.add(viewOf(frame, 200, 300)),
-              i == 0 ? started : ScrollStitch::Outcome::added(offsets[i] - offsets[i - 1]))
+              i == 0 ? started : ScrollStitch::FrameResult::added(offsets[i] - offsets[i - 1]))
         << offsets[i];
   }
   EXPECT_EQ(stitch.stickyTop(), 40);
@@ -483,7 +483,7 @@ TEST(ScrollStitchTest, RandomScenesStitchToTheirExpectedImages) {
       offset += step;
       frame = scene->frame(offset);
       ASSERT_EQ(stitch.add(viewOf(frame, width, scene->height())),
-                ScrollStitch::Outcome::added(step))
+                ScrollStitch::FrameResult::added(step))
           << "round " << round << ", offset " << offset;
     }
     EXPECT_TRUE(scene->rowsMatch(stitch.image(), scene->expected(offset), stitch.ignoreRight()))

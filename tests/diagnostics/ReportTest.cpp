@@ -297,6 +297,7 @@ TEST(ReportTest, ReadsWholeReportsOnly) {
   for (const Case& c : failures) EXPECT_FALSE(Json::decode<Report>(c.json, {}).ok()) << c.name;
 }
 
+// kindName() gives the same text as the JSON.
 TEST(ReportTest, KindsAreWrittenAsTheirNames) {
   const std::pair<Report::Kind, const char*> kinds[] = {
       {Report::Kind::crash, "crash"},       {Report::Kind::exception, "exception"},
@@ -304,6 +305,7 @@ TEST(ReportTest, KindsAreWrittenAsTheirNames) {
       {Report::Kind::feedback, "feedback"}, {Report::Kind::update, "update"}};
   for (const auto& [kind, name] : kinds) {
     EXPECT_EQ(*Json::encode(kind, {}), std::string("\"") + name + "\"");
+    EXPECT_EQ(Report::kindName(kind), name);
   }
 }
 

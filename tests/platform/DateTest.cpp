@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/DateFormat.h"
 
 namespace tracemark {
 namespace {

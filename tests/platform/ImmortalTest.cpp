@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "TracemarkCore/diagnostics/CrashLog.h"
+#include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Immortal.h"
-#include "TracemarkCore/platform/Json.h"
 #include "TracemarkCore/platform/NumberFormat.h"
 #include "TracemarkCore/platform/Text.h"
-#include "TracemarkCore/projects/CommentTags.h"
-#include "TracemarkCore/projects/EmailPattern.h"
-#include "TracemarkCore/projects/ProjectMembers.h"
-#include "TracemarkCore/projects/SiteRoute.h"
-#include "TracemarkCore/projects/StateMerge.h"
+#include "TracemarkCore/state/StateMerge.h"
+#include "TracemarkCore/team/CommentTags.h"
+#include "TracemarkCore/team/EmailPattern.h"
+#include "TracemarkCore/team/SharedMerge.h"
+#include "TracemarkCore/web/SiteRoute.h"
 
 extern char** environ;
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/TimeZone.h"
 #include "platform/DateTestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "TracemarkCore/platform/DateFormat.h"
 #include "TracemarkCore/platform/TimeZone.h"
 #include "platform/DateTestSupport.h"
 

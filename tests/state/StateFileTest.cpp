@@ -1,0 +1,576 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TracemarkCore/state/StateFile.h"
+#include "tests/state/StateFileTestSupport.h"
+
+namespace tracemark {
+namespace {
+
+using namespace StateFileTesting;
+
+class StateFileTest : public ::testing::Test {
+ protected:
+  // The document sits in folders that do not exist yet.
+  StateFileTest() : path(folder / "app/state/doc.json") {}
+
+  // Another process's object on the same document.
+  StateFile<Doc> other() { return StateFile<Doc>(path); }
+
+  // A document written and seen by `file`: {name a, n 1, tags [x]}.
+  Doc saveFirst(StateFile<Doc>& file) {
+    const Doc first{.name = "a", .n = 1, .tags = {"x"}};
+    EXPECT_TRUE(file.save(first).written);
+    return first;
+  }
+
+  TempFolder folder;
+  const std::string path;
+  FaultyCalls calls;
+};
+
+TEST_F(StateFileTest, FirstUseCreatesTheFoldersAndWritesTheDefaultEncoding) {
+  StateFile<Doc> file(path, calls);
+  EXPECT_FALSE(file.load());
+  const Doc value{.name = "a/b", .n = 3};
+  const StateFile<Doc>::Saved saved = file.save(value);
+  EXPECT_TRUE(saved.written);
+  EXPECT_FALSE(saved.merged);
+  // Keys in field order, "/" escaped, no sorting.
+  EXPECT_EQ(readBytes(path), R"({"name":"a\/b","n":3,"tags":[],"scale":1})");
+  EXPECT_EQ(file.load(), value);
+  // The side file carries the lock and nothing else.
+  EXPECT_EQ(readBytes(path + ".lock"), "");
+  struct stat info {};
+  ASSERT_EQ(stat((path + ".lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u & ~umask(umask(0)));
+}
+
+TEST_F(StateFileTest, OwnSavesWriteTheCallersBytesAndNeedNoReread) {
+  StateFile<Doc> file(path, calls);
+  saveFirst(file);
+  const Doc second{.name = "b", .n = 2};
+  const StateFile<Doc>::Saved saved = file.save(second);
+  EXPECT_TRUE(saved.written);
+  EXPECT_FALSE(saved.merged);
+  EXPECT_EQ(readBytes(path), encoded(second));
+  // The stamp was taken after the write: no lock, no read.
+  const int locks = calls.exclusiveLocks(), reads = calls.readOpens[path];
+  EXPECT_FALSE(file.reloadIfChanged(second));
+  EXPECT_EQ(calls.exclusiveLocks(), locks);
+  EXPECT_EQ(calls.readOpens[path], reads);
+  EXPECT_TRUE(namesStartingWith(folder / "app/state", "doc.json.tmp-").empty());
+}
+
+TEST_F(StateFileTest, AnotherWritersChangeIsMergedWrittenSortedAndHandedBack) {
+  StateFile<Doc> file(path, calls);
+  saveFirst(file);
+  StateFile<Doc> theirs = other();
+  ASSERT_TRUE(theirs.load());
+  ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 2, .tags = {"x", "y"}}).written);
+
+  const StateFile<Doc>::Saved saved = file.save(Doc{.name = "b", .n = 1, .tags = {"x"}});
+  EXPECT_TRUE(saved.written);
+  const Doc both{.name = "b", .n = 2, .tags = {"x", "y"}};
+  EXPECT_EQ(saved.merged, both);
+  EXPECT_EQ(readBytes(path), R"({"n":2,"name":"b","scale":1,"tags":["x","y"]})");
+
+  // The merge is what was seen: saving it again merges nothing.
+  const StateFile<Doc>::Saved again = file.save(*saved.merged);
+  EXPECT_TRUE(again.written);
+  EXPECT_FALSE(again.merged);
+  EXPECT_EQ(readBytes(path), encoded(both));
+}
+
+TEST_F(StateFileTest, AFileCreatedAfterAnEmptyLoadMergesAgainstNoBase) {
+  StateFile<Doc> file(path, calls);
+  EXPECT_FALSE(file.load());
+  ASSERT_TRUE(other().save(Doc{.name = "b", .n = 0, .tags = {"t"}}).written);
+  // Every key is an addition: differing scalars keep mine, the lists unite.
+  const StateFile<Doc>::Saved saved = file.save(Doc{.name = "a", .n = 5, .tags = {"m"}});
+  EXPECT_TRUE(saved.written);
+  EXPECT_EQ(saved.merged, (Doc{.name = "a", .n = 5, .tags = {"m", "t"}}));
+}
+
+// Whenever the merge cannot be completed, the caller's bytes go to disk as
+// they are and nothing is handed back.
+TEST_F(StateFileTest, WhatCannotBeMergedIsOverwrittenWithTheCallersBytes) {
+  struct Case {
+    const char* name;
+    const char* disk;
+  } cases[] = {
+      {"not JSON", "{\"name\":"},
+      {"an empty file", ""},
+      {"a string at the top", "\"text\""},
+      {"a number at the top", "42"},
+      // Another version wrote a string where this one reads a number; the
+      // merge takes it (only theirs changed "n") and fails to decode.
+      {"a merge that does not decode", R"({"name":"a","n":"one","tags":["x"],"scale":1})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    replaceBytes(path, c.disk);
+    const Doc mine{.name = "b", .n = 1, .tags = {"x"}};
+    const StateFile<Doc>::Saved saved = file.save(mine);
+    EXPECT_TRUE(saved.written);
+    EXPECT_FALSE(saved.merged);
+    EXPECT_EQ(readBytes(path), encoded(mine));
+  }
+}
+
+TEST_F(StateFileTest, AValueThatDoesNotEncodeCreatesAndWritesNothing) {
+  StateFile<Doc> file(path, calls);
+  const StateFile<Doc>::Saved saved =
+      file.save(Doc{.name = "a", .scale = std::numeric_limits<double>::quiet_NaN()});
+  EXPECT_FALSE(saved.written);
+  EXPECT_FALSE(std::filesystem::exists(folder / "app"));
+}
+
+TEST_F(StateFileTest, ReloadMergesAnotherWritersChangeWithoutWriting) {
+  StateFile<Doc> file(path, calls);
+  const Doc first = saveFirst(file);
+  const int locks = calls.exclusiveLocks();
+  EXPECT_FALSE(file.reloadIfChanged(first));
+  EXPECT_EQ(calls.exclusiveLocks(), locks);
+
+  StateFile<Doc> theirs = other();
+  ASSERT_TRUE(theirs.load());
+  ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 7, .tags = {"x"}}).written);
+  const std::string onDisk = readBytes(path);
+  const Doc current{.name = "c", .n = 1, .tags = {"x", "z"}};
+  EXPECT_EQ(file.reloadIfChanged(current), (Doc{.name = "c", .n = 7, .tags = {"x", "z"}}));
+  EXPECT_EQ(calls.exclusiveLocks(), locks + 1);
+  EXPECT_EQ(readBytes(path), onDisk);
+
+  // The disk's version is now the one seen: no second look, and a save of the
+  // merge writes it unmerged.
+  const Doc adopted{.name = "c", .n = 7, .tags = {"x", "z"}};
+  EXPECT_FALSE(file.reloadIfChanged(adopted));
+  EXPECT_EQ(calls.exclusiveLocks(), locks + 1);
+  const StateFile<Doc>::Saved saved = file.save(adopted);
+  EXPECT_FALSE(saved.merged);
+  EXPECT_EQ(readBytes(path), encoded(adopted));
+}
+
+TEST_F(StateFileTest, ATouchedFileIsReadOnceThenLeftAlone) {
+  StateFile<Doc> file(path, calls);
+  const Doc first = saveFirst(file);
+  const timespec later[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                             {.tv_sec = 2000000000, .tv_nsec = 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  const int locks = calls.exclusiveLocks();
+  EXPECT_FALSE(file.reloadIfChanged(first));
+  EXPECT_EQ(calls.exclusiveLocks(), locks + 1);
+  EXPECT_FALSE(file.reloadIfChanged(first));
+  EXPECT_EQ(calls.exclusiveLocks(), locks + 1);
+}
+
+TEST_F(StateFileTest, AFileDeletedByAnotherProcessIsForgotten) {
+  StateFile<Doc> file(path, calls);
+  const Doc first = saveFirst(file);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(file.reloadIfChanged(first));
+  const Doc mine{.name = "b"};
+  const StateFile<Doc>::Saved saved = file.save(mine);
+  EXPECT_TRUE(saved.written);
+  EXPECT_FALSE(saved.merged);
+  EXPECT_EQ(readBytes(path), encoded(mine));
+}
+
+// A failed write leaves what was seen as it was, so the next save merges as
+// if the failed one had never happened: the caller's edit stands and the
+// other process's change is kept.
+TEST_F(StateFileTest, AFailedWriteIsReportedAndForgotten) {
+  struct Case {
+    const char* name;
+    void (*fault)(FaultyCalls&);
+  } cases[] = {
+      {"the temporary file cannot be created",
+       [](FaultyCalls& c) { c.openFaults.push_back({.suffix = "", .accessMode = O_WRONLY}); }},
+      {"the disk is full", [](FaultyCalls& c) { c.writeError = ENOSPC; }},
+      {"the flush fails", [](FaultyCalls& c) { c.fsyncError = EIO; }},
+      {"the rename fails", [](FaultyCalls& c) { c.renameError = EXDEV; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool anotherWriter : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (anotherWriter ? ", another writer" : ""));
+      std::filesystem::remove_all(folder / "app");
+      calls = FaultyCalls();
+      StateFile<Doc> file(path, calls);
+      saveFirst(file);
+      if (anotherWriter) {
+        StateFile<Doc> theirs = other();
+        ASSERT_TRUE(theirs.load());
+        ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 9, .tags = {"x"}}).written);
+      }
+      const std::string before = readBytes(path);
+      const Doc mine{.name = "mine", .n = 1, .tags = {"x"}};
+      c.fault(calls);
+      const StateFile<Doc>::Saved failed = file.save(mine);
+      EXPECT_FALSE(failed.written);
+      EXPECT_FALSE(failed.merged);
+      EXPECT_EQ(readBytes(path), before);
+      EXPECT_TRUE(namesStartingWith(folder / "app/state", "doc.json.tmp-").empty());
+
+      calls = FaultyCalls();
+      const StateFile<Doc>::Saved saved = file.save(mine);
+      EXPECT_TRUE(saved.written);
+      if (anotherWriter) {
+        EXPECT_EQ(saved.merged, (Doc{.name = "mine", .n = 9, .tags = {"x"}}));
+      } else {
+        EXPECT_FALSE(saved.merged);
+        EXPECT_EQ(readBytes(path), encoded(mine));
+      }
+    }
+  }
+}
+
+// Only a missing file is "no file". A document that exists but cannot be
+// read is neither overwritten nor forgotten.
+TEST_F(StateFileTest, AnUnreadableFileIsNeitherOverwrittenNorForgotten) {
+  struct Case {
+    const char* name;
+    void (*fault)(FaultyCalls&, const std::string& path);
+  } cases[] = {
+      {"no access",
+       [](FaultyCalls& c, const std::string& p) {
+         c.openFaults.push_back({.suffix = p, .accessMode = O_RDONLY, .error = EACCES});
+       }},
+      {"too many open files",
+       [](FaultyCalls& c, const std::string& p) {
+         c.openFaults.push_back({.suffix = p, .accessMode = O_RDONLY, .error = EMFILE});
+       }},
+      {"a read error", [](FaultyCalls& c, const std::string&) { c.readError = EIO; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> file(path, calls);
+    const Doc first = saveFirst(file);
+    StateFile<Doc> theirs = other();
+    ASSERT_TRUE(theirs.load());
+    ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 2, .tags = {"x"}}).written);
+    const std::string onDisk = readBytes(path);
+
+    c.fault(calls, path);
+    const Doc mine{.name = "mine", .n = 1, .tags = {"x"}};
+    EXPECT_FALSE(file.save(mine).written);
+    EXPECT_EQ(readBytes(path), onDisk);
+    EXPECT_FALSE(file.load());
+    EXPECT_FALSE(file.reloadIfChanged(first));
+
+    calls = FaultyCalls();
+    EXPECT_EQ(file.save(mine).merged, (Doc{.name = "mine", .n = 2, .tags = {"x"}}));
+  }
+}
+
+TEST_F(StateFileTest, AFolderWhereTheDocumentShouldBeIsLeftAlone) {
+  std::filesystem::create_directories(path + "/inside");
+  StateFile<Doc> file(path, calls);
+  EXPECT_FALSE(file.load());
+  EXPECT_FALSE(file.save(Doc{.name = "a"}).written);
+  EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
+// A re-read whose merge is not handed back leaves what was seen alone, so
+// the next save still merges in the other process's change.
+TEST_F(StateFileTest, AReloadThatHandsNothingBackKeepsTheChangeForTheNextSave) {
+  StateFile<Doc> file(path, calls);
+  saveFirst(file);
+  StateFile<Doc> theirs = other();
+  ASSERT_TRUE(theirs.load());
+  ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 2, .tags = {"x"}}).written);
+
+  // The caller's value cannot be encoded at this moment.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(file.reloadIfChanged(Doc{.name = "a", .n = 1, .tags = {"x"}, .scale = nan}));
+  // Only the stamp moved on: the next check is one stat again.
+  const int locks = calls.exclusiveLocks();
+  EXPECT_FALSE(file.reloadIfChanged(Doc{.name = "a", .n = 1, .tags = {"x"}}));
+  EXPECT_EQ(calls.exclusiveLocks(), locks);
+
+  const StateFile<Doc>::Saved saved = file.save(Doc{.name = "b", .n = 1, .tags = {"x"}});
+  EXPECT_EQ(saved.merged, (Doc{.name = "b", .n = 2, .tags = {"x"}}));
+}
+
+// The stamp describes the bytes read even when another process replaces the
+// file between the read and the stamp: the change is found on the next check.
+TEST_F(StateFileTest, TheStampComesFromTheDescriptorThatWasRead) {
+  StateFile<Doc> file(path, calls);
+  const Doc first = saveFirst(file);
+  const Doc changed{.name = "a", .n = 4, .tags = {"x"}};
+  calls.afterReadPath = path;
+  calls.afterRead = [&] {
+    StateFile<Doc> theirs = other();
+    ASSERT_TRUE(theirs.load());
+    ASSERT_TRUE(theirs.save(changed).written);
+  };
+  StateFile<Doc> fresh(path, calls);
+  EXPECT_EQ(fresh.load(), first);
+  EXPECT_EQ(fresh.reloadIfChanged(first), changed);
+}
+
+TEST_F(StateFileTest, TheLockIsTakenWheneverTheSideFileCanBeOpened) {
+  struct Case {
+    const char* name;
+    void (*setUp)(FaultyCalls&, const std::string& lock);
+    int lockedMode;  // access mode of the descriptor locked; -1: no lock
+    int attempts;    // lock calls made, failed ones included
+  } cases[] = {
+      {"read-write", [](FaultyCalls&, const std::string&) {}, O_RDWR, 1},
+      {"interrupted twice, then taken",
+       [](FaultyCalls& c, const std::string&) {
+         c.lockErrors = {EINTR, EINTR};
+       },
+       O_RDWR, 3},
+      {"not writable (another user's): read-only",
+       [](FaultyCalls& c, const std::string& lock) {
+         std::ofstream{lock};
+         c.openFaults.push_back({.suffix = lock, .accessMode = O_RDWR, .error = EACCES});
+       },
+       O_RDONLY, 1},
+      {"a folder in its place: read-only",
+       [](FaultyCalls&, const std::string& lock) { std::filesystem::create_directories(lock); },
+       O_RDONLY, 1},
+      {"cannot be opened at all: unlocked",
+       [](FaultyCalls& c, const std::string& lock) {
+         c.openFaults.push_back({.suffix = lock, .accessMode = -1, .error = EACCES});
+       },
+       -1, 0},
+  };
+  const std::string lock = path + ".lock";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    std::filesystem::create_directories(folder / "app/state");
+    calls = FaultyCalls();
+    c.setUp(calls, lock);
+    const size_t pending = calls.lockErrors.size();
+    StateFile<Doc> file(path, calls);
+    const Doc value{.name = "a"};
+    EXPECT_TRUE(file.save(value).written);
+    EXPECT_EQ(readBytes(path), encoded(value));
+    std::vector<FaultyCalls::Lock> taken;
+    for (const FaultyCalls::Lock& l : calls.locks) {
+      if (l.path == lock && (l.operation & LOCK_EX)) taken.push_back(l);
+    }
+    EXPECT_EQ(static_cast<int>(taken.size() + pending), c.attempts);
+    if (c.lockedMode >= 0) {
+      ASSERT_EQ(taken.size(), 1u);
+      EXPECT_EQ(taken[0].accessMode, c.lockedMode);
+      EXPECT_EQ(taken[0].result, 0);
+    }
+  }
+}
+
+// A side file deleted or replaced between a writer's open and its lock: the
+// writer must not run its step under a lock that nobody opening the path now
+// would wait for, but under the lock of the file the path names.
+TEST_F(StateFileTest, TheLockTakenIsOnTheFileAtTheLockPath) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& lock);
+  } cases[] = {
+      {"deleted, then created again by a newcomer",
+       [](const std::string& lock) {
+         std::filesystem::remove(lock);
+         std::ofstream{lock};
+       }},
+      {"replaced by another file", [](const std::string& lock) { replaceBytes(lock, ""); }},
+  };
+  const std::string lock = path + ".lock";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    ino_t current = 0;
+    calls.afterOpenPath = lock;
+    calls.afterOpen = [&] {
+      c.replace(lock);
+      struct stat info {};
+      ASSERT_EQ(stat(lock.c_str(), &info), 0);
+      current = info.st_ino;
+    };
+    const int before = calls.exclusiveLocks();
+    const Doc value{.name = "b"};
+    EXPECT_TRUE(file.save(value).written);
+    EXPECT_EQ(readBytes(path), encoded(value));
+    // The lock on the old file was taken and dropped, then the new one taken.
+    EXPECT_EQ(calls.exclusiveLocks(), before + 2);
+    ASSERT_FALSE(calls.locks.empty());
+    ino_t lastLocked = 0;
+    for (const FaultyCalls::Lock& l : calls.locks) {
+      if (l.path == lock && l.operation == LOCK_EX) lastLocked = l.fileNumber;
+    }
+    EXPECT_EQ(lastLocked, current);
+  }
+}
+
+// A temporary copy that exists while the lock is held belongs to a writer
+// that died; it goes, everything else stays. A save that runs unlocked
+// cannot tell a dead writer's copy from a live one's and leaves them.
+TEST_F(StateFileTest, LeftCopiesGoOnlyWhenTheSaveHoldsTheLock) {
+  StateFile<Doc> file(path, calls);
+  saveFirst(file);
+  const std::string left = path + ".tmp-4194304-17";
+  std::ofstream(left) << "a dead writer's copy";
+
+  calls.openFaults.push_back({.suffix = ".lock", .accessMode = -1, .error = EACCES});
+  EXPECT_TRUE(file.save(Doc{.name = "unlocked"}).written);
+  EXPECT_EQ(readBytes(left), "a dead writer's copy");
+
+  calls.openFaults.clear();
+  EXPECT_TRUE(file.save(Doc{.name = "locked"}).written);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_EQ(file.load(), Doc{.name = "locked"});
+}
+
+// The new file takes the permission bits of the one it replaces, exactly:
+// fchmod after creating, so the umask takes nothing off.
+TEST_F(StateFileTest, ASaveKeepsTheDocumentsPermissionBits) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t umask;
+    bool merge;  // another writer changed the file first: the save writes a merge
+  } cases[] = {
+      {"private", 0600, 022, false},
+      {"private, merged", 0600, 022, true},
+      {"group-readable", 0640, 022, false},
+      {"group-readable, merged", 0640, 022, true},
+      // Created with 0640, the umask would leave 0600.
+      {"group-readable under a narrower umask", 0640, 077, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    const mode_t saved = umask(c.umask);
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    // A new document gets 0644 less the umask, as before.
+    EXPECT_EQ(info.st_mode & 0777, 0644u & ~c.umask);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (c.merge) {
+      StateFile<Doc> theirs = other();
+      ASSERT_TRUE(theirs.load());
+      ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 2, .tags = {"x"}}).written);
+    }
+    const StateFile<Doc>::Saved written = file.save(Doc{.name = "b", .n = 1, .tags = {"x"}});
+    umask(saved);
+    EXPECT_TRUE(written.written);
+    EXPECT_EQ(written.merged.has_value(), c.merge);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.mode);
+  }
+}
+
+// Where fchmod fails (a file system without modes), the copy keeps the bits
+// it was created with: the document's, less the umask, never more.
+TEST_F(StateFileTest, ACopyThatCannotBeGivenTheBitsIsNeverWider) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {
+      {"private", 0600, 022, 0600},
+      // 0640 less the umask 077.
+      {"group-readable under a narrower umask", 0640, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    calls.fchmodError = EPERM;
+    const mode_t saved = umask(c.umask);
+    const Doc mine{.name = "b"};
+    EXPECT_TRUE(file.save(mine).written);
+    umask(saved);
+    EXPECT_EQ(readBytes(path), encoded(mine));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
+  }
+}
+
+TEST_F(StateFileTest, OneOwnerAtATime) {
+  StateFile<Doc> first(path, calls);
+  // The folder does not exist yet: claiming creates it.
+  EXPECT_TRUE(first.claimOwner());
+  EXPECT_TRUE(std::filesystem::exists(path + ".owner"));
+  EXPECT_TRUE(first.claimOwner());
+  {
+    StateFile<Doc> second(path, calls);
+    EXPECT_FALSE(second.claimOwner());
+    first.releaseOwner();
+    EXPECT_TRUE(second.claimOwner());
+    EXPECT_FALSE(first.claimOwner());
+  }
+  // Destroying the holder released it.
+  EXPECT_TRUE(first.claimOwner());
+  // A moved object carries the lock with it.
+  StateFile<Doc> moved = std::move(first);
+  StateFile<Doc> third(path, calls);
+  EXPECT_FALSE(third.claimOwner());
+  moved.releaseOwner();
+  EXPECT_TRUE(third.claimOwner());
+}
+
+TEST_F(StateFileTest, AnOwnerFileThatCannotBeOpenedMeansNotOwner) {
+  calls.openFaults.push_back({.suffix = ".owner", .accessMode = -1, .error = EACCES});
+  StateFile<Doc> file(path, calls);
+  EXPECT_FALSE(file.claimOwner());
+}
+
+// An owner file deleted or replaced between this object's open and its lock,
+// while another claimed the new file: locking the old one would make two
+// owners.
+TEST_F(StateFileTest, AnOwnerFileReplacedWhileBeingClaimedIsClaimedAgain) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& owner);
+  } cases[] = {
+      {"deleted", [](const std::string& owner) { std::filesystem::remove(owner); }},
+      {"replaced by another file", [](const std::string& owner) { replaceBytes(owner, ""); }},
+  };
+  const std::string owner = path + ".owner";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    calls = FaultyCalls();
+    StateFile<Doc> first(path, calls);
+    StateFile<Doc> second = other();
+    bool secondClaimed = false;
+    calls.afterOpenPath = owner;
+    calls.afterOpen = [&] {
+      c.replace(owner);
+      secondClaimed = second.claimOwner();
+    };
+    EXPECT_FALSE(first.claimOwner());
+    EXPECT_TRUE(secondClaimed);
+    second.releaseOwner();
+    EXPECT_TRUE(first.claimOwner());
+    EXPECT_FALSE(other().claimOwner());
+  }
+}
+
+}  // namespace
+}  // namespace tracemark
