@@ -322,7 +322,7 @@ Outcome<std::string> write(const Value& tree, const EncodeOptions& options) {
   std::string out = detail::outputBuffer();
   Writer writer(out, options);
   if (!writer.tree(tree)) return writer.takeError();
-  detail::noteOutputSize(out.size());
+  detail::settleOutput(out);
   return out;
 }
 
@@ -342,7 +342,12 @@ std::string outputBuffer() {
   return out;
 }
 
-void noteOutputSize(size_t size) { lastOutputSize = size; }
+void settleOutput(std::string& out) {
+  lastOutputSize = out.size();
+  // Twice the size plus a page: a document alike in size to the last one
+  // keeps its buffer, and only a much smaller one pays for the copy.
+  if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
+}
 
 bool writePair(Writer& writer, double a, double b) {
   if (!writer.openArray()) return false;

@@ -75,8 +75,10 @@ Outcome<T> fromTree(const Value& tree, const DecodeOptions& options) {
 namespace detail {
 // An empty output string sized for what the last document written needed.
 std::string outputBuffer();
-// Notes the size of a finished document for the next outputBuffer().
-void noteOutputSize(size_t size);
+// Notes the size of a finished document for the next outputBuffer(), and
+// gives back the reservation a much smaller document left unused, which the
+// caller would otherwise keep for as long as it keeps the text.
+void settleOutput(std::string& out);
 }  // namespace detail
 
 // The text of write(toTree(value, options), options), or its error.
@@ -85,7 +87,7 @@ Outcome<std::string> encode(const T& value, const EncodeOptions& options) {
   std::string out = detail::outputBuffer();
   Writer writer(out, options);
   if (!writeValue(writer, value)) return writer.takeError();
-  detail::noteOutputSize(out.size());
+  detail::settleOutput(out);
   return out;
 }
 

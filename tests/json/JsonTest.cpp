@@ -160,6 +160,20 @@ TEST(JsonWriteTest, TreesDeeperThanTheParserAcceptsAreRefused) {
   EXPECT_FALSE(Json::write(deep, {}).ok());
 }
 
+// A caller keeps the text it is handed: a small document written after a
+// large one must not carry the large one's buffer with it.
+TEST(JsonWriteTest, ASmallDocumentAfterALargeOneHoldsNoLargeBuffer) {
+  const Tree large = Tree(std::string(4 << 20, 'x'));
+  const Outcome<std::string> first = Json::write(large, {});
+  ASSERT_TRUE(first.ok());
+  const Outcome<std::string> tree = Json::write(Tree(std::string("small")), {});
+  ASSERT_TRUE(tree.ok());
+  EXPECT_LT(tree->capacity(), 64u << 10);
+  const Outcome<std::string> direct = Json::encode(std::vector<int64_t>{1, 2, 3}, {});
+  ASSERT_TRUE(direct.ok());
+  EXPECT_LT(direct->capacity(), 64u << 10);
+}
+
 TEST(JsonParseTest, AcceptsAndRefusesWholeDocuments) {
   const std::string deep512 = std::string(512, '[') + std::string(512, ']');
   const std::string deep513 = std::string(513, '[') + std::string(513, ']');
