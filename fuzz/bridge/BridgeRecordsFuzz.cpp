@@ -8,25 +8,12 @@
 
 #include "TracemarkCore/bridge/AgentRecords.h"
 #include "TracemarkCore/bridge/BridgeConfig.h"
+#include "fuzz/JsonRoundTrip.h"
 
 namespace {
 
 using namespace tracemark;
-
-template <class T>
-void roundTrips(std::string_view text, Json::DateStrategy dates) {
-  Json::DecodeOptions in;
-  in.dates = dates;
-  const Outcome<T> first = Json::decode<T>(text, in);
-  if (!first.ok()) return;
-  Json::EncodeOptions out;
-  out.dates = dates;
-  out.sortedKeys = true;
-  const Outcome<std::string> written = Json::encode(*first, out);
-  if (!written.ok()) return;  // a date the ISO form cannot hold
-  const Outcome<T> second = Json::decode<T>(*written, in);
-  if (!second.ok() || !(*second == *first)) std::abort();
-}
+using tracemark::fuzz::roundTrips;
 
 }  // namespace
 

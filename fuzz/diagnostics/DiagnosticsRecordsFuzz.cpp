@@ -19,26 +19,13 @@
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TimeZone.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/JsonRoundTrip.h"
 
 namespace {
 
 using namespace tracemark;
+using tracemark::fuzz::roundTrips;
 using tracemark::fuzz::check;
-
-template <class T>
-void roundTrips(std::string_view text, Json::DateStrategy dates) {
-  Json::DecodeOptions in;
-  in.dates = dates;
-  const Outcome<T> first = Json::decode<T>(text, in);
-  if (!first.ok()) return;
-  Json::EncodeOptions out;
-  out.dates = dates;
-  out.sortedKeys = true;
-  const Outcome<std::string> written = Json::encode(*first, out);
-  if (!written.ok()) return;  // a date the ISO form cannot hold
-  const Outcome<T> second = Json::decode<T>(*written, in);
-  check(second.ok() && *second == *first);
-}
 
 void usageStats(std::string_view text) {
   roundTrips<UsageStats::Payload>(text, Json::DateStrategy::iso8601);
