@@ -79,7 +79,7 @@ std::optional<int64_t> intValue(std::string_view key, const Json::Value& body) {
   }
 }
 
-std::optional<Limit> Limit::parse(int status, const Json::Value& body) {
+std::optional<Limit> Limit::parse(int64_t status, const Json::Value& body) {
   const std::optional<std::string> error = stringMember(body, "error");
   const std::string word = error ? Text::lower(*error) : std::string();
   switch (status) {

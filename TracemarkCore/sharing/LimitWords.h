@@ -71,7 +71,7 @@ struct Limit {
   // non-string "error", and a body that is not an object. Payload numbers
   // read as intValue does, "plan" only as a string, "owner" only as a JSON
   // boolean (else false). Never produces shotsFull.
-  [[nodiscard]] static std::optional<Limit> parse(int status, const Json::Value& body);
+  [[nodiscard]] static std::optional<Limit> parse(int64_t status, const Json::Value& body);
 
   // The sentence for the user; see the *Text functions below.
   std::string message() const;

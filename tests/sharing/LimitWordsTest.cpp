@@ -20,7 +20,7 @@ Json::Tree body(std::string_view json) {
 TEST(LimitWordsTest, ReadsTheServiceRefusals) {
   struct Case {
     const char* name;
-    int status;
+    int64_t status;
     const char* body;
     std::optional<Limit> limit;
   } cases[] = {
@@ -51,6 +51,9 @@ TEST(LimitWordsTest, ReadsTheServiceRefusals) {
       {"200 daily", 200, R"({"error":"daily"})", none},
       {"body not an object", 429, R"(["daily"])", none},
       {"body null", 413, "null", none},
+      // A status is a whole 64-bit number: one that only ends in 429's bits is
+      // no refusal.
+      {"2^32 + 429", (int64_t{1} << 32) + 429, R"({"error":"daily"})", none},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Limit::parse(c.status, body(c.body)), c.limit) << c.name;
