@@ -21,6 +21,24 @@ constexpr std::array<bool, 256> plainBytes() {
   return table;
 }
 
+// Eight bytes at a time: true when none of the bytes of `word` needs a look of
+// its own (no control, quote, backslash, non-ASCII byte, nor a slash that is
+// to be escaped). Each test is exact about whether some byte matches, so a
+// word that passes is plain throughout. Most text written is plain ASCII.
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+constexpr bool hasZeroByte(uint64_t word) { return ((word - kEachByte) & ~word & kHighBits) != 0; }
+
+constexpr bool allPlain(uint64_t word, bool escapeSlashes) {
+  if ((word & kHighBits) != 0) return false;
+  if (((word - kEachByte * 0x20) & ~word & kHighBits) != 0) return false;  // a byte below 0x20
+  if (hasZeroByte(word ^ (kEachByte * '"')) || hasZeroByte(word ^ (kEachByte * '\\'))) {
+    return false;
+  }
+  return !(escapeSlashes && hasZeroByte(word ^ (kEachByte * '/')));
+}
+
 // 2^54: above it doubles print in exponential form, like the platform's
 // shortest description (below it every integer still reads exactly).
 constexpr double exponentialAbove = 18014398509481984.0;
@@ -296,6 +314,14 @@ bool Writer::quoted(std::string_view text) {
   const auto* run = p;
   out_.push_back('"');
   while (p < end) {
+    if (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (allPlain(word, escapeSlashes)) {
+        p += 8;
+        continue;
+      }
+    }
     const unsigned char c = *p;
     if (plain[c] && !(c == '/' && escapeSlashes)) {
       ++p;

@@ -87,6 +87,41 @@ TEST(JsonWriteTest, StringsEscapeOnlyWhatJsonRequires) {
   EXPECT_EQ(*Json::write(withNul, {}), "\"a\\u0000b\"");
 }
 
+// Long plain runs are scanned several bytes at a time: a byte that needs
+// escaping, or a broken sequence, must be caught wherever it falls in a run.
+TEST(JsonWriteTest, EscapesAreFoundAtEveryPlaceInALongRun) {
+  struct Case {
+    const char* name;
+    std::string inner;    // the odd piece, put at each place of a plain run
+    std::string written;  // how the piece is written, "" when the text fails
+  } cases[] = {
+      {"NUL", std::string("\0", 1), "\\u0000"},
+      {"unit separator", "\x1F", "\\u001f"},
+      {"line feed", "\n", "\\n"},
+      {"quote", "\"", "\\\""},
+      {"backslash", "\\", "\\\\"},
+      {"slash", "/", "\\/"},
+      {"DEL stays", "\x7F", "\x7F"},
+      {"space stays", " ", " "},
+      {"e acute stays", "\xC3\xA9", "\xC3\xA9"},
+      {"lone continuation byte", "\x80", ""},
+      {"truncated sequence", "\xE2\x80", ""},
+  };
+  for (const Case& c : cases) {
+    for (size_t at = 0; at <= 17; ++at) {
+      const std::string text = std::string(at, 'a') + c.inner + std::string(17 - at, 'b');
+      const Outcome<std::string> out = Json::write(Tree(text), encodeOptions(false, false, true));
+      if (c.written.empty()) {
+        EXPECT_FALSE(out.ok()) << c.name << " at " << at;
+        continue;
+      }
+      ASSERT_TRUE(out.ok()) << c.name << " at " << at;
+      EXPECT_EQ(*out, '"' + std::string(at, 'a') + c.written + std::string(17 - at, 'b') + '"')
+          << c.name << " at " << at;
+    }
+  }
+}
+
 TEST(JsonWriteTest, NumbersPrintInShortestRoundTripForm) {
   struct Case {
     Tree value;
