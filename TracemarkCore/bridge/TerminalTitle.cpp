@@ -54,17 +54,24 @@ std::string withSeparator(std::string_view first, std::string_view last) {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+// Printable ASCII is the only text every line editor inserts as it stands.
+// The rest is acted on as it is typed, before any quoting is read: C0
+// controls and DEL erase or end the line; readline in a single-byte locale
+// takes a byte from 0x80 up as a Meta key (0x85 expands the line, 0x82 moves
+// back a word) and its vi mode inserts it as its low seven bits; zsh turns a
+// byte that is no valid UTF-8 into "?", a glob; a UTF-8 editor drops or moves
+// a lone lead byte. The terminal's locale and keymap are not ours to know.
+bool typedAsIs(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
-bool holdsControl(std::string_view argument) {
+bool needsEscapes(std::string_view argument) {
   for (char ch : argument) {
-    if (isControl(static_cast<unsigned char>(ch))) return true;
+    if (!typedAsIs(static_cast<unsigned char>(ch))) return true;
   }
   return false;
 }
 
-// Dollar-single quotes, the one form in which a shell reads a control
-// character that the line itself does not hold. The quote goes in as \x27
+// Dollar-single quotes, the one form in which a shell reads a byte that the
+// line itself does not hold. The quote goes in as \x27
 // rather than \' because the history expansion of older bash (3.2, still
 // macOS's) ends the quoted text at any quote, so a "!" after \' would expand.
 // Exactly two hex digits follow each \x, and a shell reads at most two, so
@@ -73,7 +80,7 @@ void appendDollarQuoted(std::string& out, std::string_view argument) {
   out += "$'";
   for (char ch : argument) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (isControl(byte) || ch == '\\' || ch == '\'') {
+    if (!typedAsIs(byte) || ch == '\\' || ch == '\'') {
       out += "\\x";
       out += kHex[byte >> 4];
       out += kHex[byte & 0xF];
@@ -145,16 +152,13 @@ std::string commandLine(const std::vector<std::string>& arguments) {
   for (const std::string& whole : arguments) {
     // exec ends every argument at its first NUL.
     const std::string_view argument = std::string_view(whole).substr(0, whole.find('\0'));
-    if (holdsControl(argument)) {
+    if (needsEscapes(argument)) {
       appendDollarQuoted(line, argument);
     } else {
       // zsh expands a word that begins with "=" into a command's path.
       if (!argument.empty() && argument.front() == '=') line += '\\';
       for (char ch : argument) {
-        const auto byte = static_cast<unsigned char>(ch);
-        // Bytes from 0x80 belong to scalars beyond ASCII, which no shell
-        // treats specially; each ASCII byte is one scalar and is judged alone.
-        if (byte < 0x80 && safeCharacters.find(ch) == std::string_view::npos) line += '\\';
+        if (safeCharacters.find(ch) == std::string_view::npos) line += '\\';
         line += ch;
       }
     }

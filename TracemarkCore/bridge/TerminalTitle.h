@@ -65,18 +65,19 @@ std::vector<T> agentsFirst(const std::vector<T>& items, TitleOf titleOf) {
 }
 
 // The arguments as one POSIX shell (and zsh) command line, each argument
-// followed by one space; no arguments give " ". The line holds no C0 control
-// character and no DEL, since a terminal's line editor acts on those (erases
-// the line, ends it) before any shell reads the quoting. An argument holding
-// one is written whole in dollar-single quotes, $'...', which bash, zsh and
-// POSIX.1-2024 shells read (dash does not): each control character, the
-// backslash and the quote as \xHH (two upper-case hex digits), every other
-// byte as it is. An argument holding NUL is cut at its first NUL, as exec
-// would cut it, since no program can receive the bytes after it. Otherwise
-// every ASCII byte outside safeCharacters gets a backslash, whatever follows
-// it, and a leading "=" gets one too (zsh would expand it); bytes of other
-// scalars stay as they are. An empty argument leaves only its space, so the
-// shell does not pass it on.
+// followed by one space; no arguments give " ". The line holds printable
+// ASCII only, since a terminal's line editor acts on every other byte as it is
+// typed, before any shell reads the quoting: controls erase or end the line,
+// and bytes from 0x80 up are Meta keys, vi commands or globs depending on the
+// terminal's locale and keymap. An argument holding any other byte is written
+// whole in dollar-single quotes, $'...', which bash, zsh and POSIX.1-2024
+// shells read (dash and fish do not): each such byte, the backslash and the
+// quote as \xHH (two upper-case hex digits), so "café" gives $'caf\xC3\xA9'.
+// An argument holding NUL is cut at its first NUL, as exec would cut it, since
+// no program can receive the bytes after it. Otherwise every byte outside
+// safeCharacters gets a backslash, whatever follows it, and a leading "=" gets
+// one too (zsh would expand it). An empty argument leaves only its space, so
+// the shell does not pass it on.
 std::string commandLine(const std::vector<std::string>& arguments);
 
 }  // namespace tracemark::TerminalTitle

@@ -1,9 +1,10 @@
 // Terminal titles and the command lines typed into a terminal, from arbitrary
 // bytes. The whole input is a title for the title rules; for commandLine the
 // first byte is a separator and the rest splits at it into the arguments. The
-// line must hold no control character (a line editor acts on those before the
-// shell reads any quoting), and reading it back as a shell would gives each
-// argument as exec passes it: up to its first NUL, empty ones left out.
+// line must hold printable ASCII only (a line editor acts on controls and on
+// bytes from 0x80 up before the shell reads any quoting), and reading it back
+// as a shell would gives each argument as exec passes it: up to its first NUL,
+// empty ones left out.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,11 +63,8 @@ std::optional<std::vector<std::string>> shellWords(std::string_view line) {
         k += 3;
       }
     } else {
-      // Outside quotes, an ASCII byte stands bare only when safe.
-      const auto byte = static_cast<unsigned char>(ch);
-      if (byte < 0x80 && TerminalTitle::safeCharacters.find(ch) == std::string_view::npos) {
-        return std::nullopt;
-      }
+      // Outside quotes, a byte stands bare only when safe.
+      if (TerminalTitle::safeCharacters.find(ch) == std::string_view::npos) return std::nullopt;
       if (ch == '=' && word.empty()) return std::nullopt;  // zsh would expand it
       word += ch;
     }
@@ -105,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line = TerminalTitle::commandLine(arguments);
   for (char ch : line) {
     const auto byte = static_cast<unsigned char>(ch);
-    check(byte >= 0x20 && byte != 0x7F);
+    check(byte >= 0x20 && byte < 0x7F);
   }
   check(!line.empty() && line.back() == ' ');
   const std::optional<std::vector<std::string>> words = shellWords(line);

@@ -139,11 +139,11 @@ TEST(TerminalTitleTest, CommandLineEscapesEachAsciiScalar) {
       {"tilde and star", {"~/x*"}, "\\~/x\\* "},
       {"empty argument keeps only its space", {"a", "", "b"}, "a  b "},
       {"no arguments", {}, " "},
-      {"letters beyond ASCII stay", {"caf\u00E9"}, "caf\u00E9 "},
+      {"letters beyond ASCII go in quotes", {"caf\u00E9"}, "$'caf\\xC3\\xA9' "},
       {"quotes and backslash", {"it's \"a\\b\""}, "it\\'s\\ \\\"a\\\\b\\\" "},
       {"every safe sign stays", {"._/-+@%,:=x"}, "._/-+@%,:=x "},
-      {"semicolon with an accent", {";\u0301rm"}, "\\;\u0301rm "},
-      {"hash with an accent", {"#\u0308"}, "\\#\u0308 "},
+      {"semicolon with an accent", {";\u0301rm"}, "$';\\xCC\\x81rm' "},
+      {"hash with an accent", {"#\u0308"}, "$'#\\xCC\\x88' "},
       {"leading equals", {"=ls"}, "\\=ls "},
       {"inner equals stays", {"--channels=server:x"}, "--channels=server:x "},
   };
@@ -152,10 +152,11 @@ TEST(TerminalTitleTest, CommandLineEscapesEachAsciiScalar) {
   }
 }
 
-// A line editor acts on control characters as they are typed, before any
-// quoting is read: Ctrl-U erases the line so far, a carriage return runs it,
-// DEL rubs out the byte before it. So none reaches the line raw.
-TEST(TerminalTitleTest, CommandLineWritesControlCharactersAsEscapes) {
+// A line editor acts on control characters and bytes beyond ASCII as they are
+// typed, before any quoting is read: Ctrl-U erases the line so far, a
+// carriage return runs it, DEL rubs out the byte before it, and 0x85 is
+// readline's Meta-Ctrl-E in the C locale. So none reaches the line raw.
+TEST(TerminalTitleTest, CommandLineWritesBytesBeyondPrintableAsciiAsEscapes) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -176,10 +177,16 @@ TEST(TerminalTitleTest, CommandLineWritesControlCharactersAsEscapes) {
        {"\x1F"
         "abc9"},
        "$'\\x1Fabc9' "},
-      {"UTF-8 after an escape stays raw",
+      {"UTF-8 after an escape is escaped too",
        {"\x1B"
         "\u00E9\u65E5"},
-       "$'\\x1B\u00E9\u65E5' "},
+       "$'\\x1B\\xC3\\xA9\\xE6\\x97\\xA5' "},
+      {"C1 control", {"\u0085"}, "$'\\xC2\\x85' "},
+      {"byte that is no UTF-8, hex digits after it",
+       {"\xFF"
+        "ab"},
+       "$'\\xFFab' "},
+      {"quote and bang beside a byte beyond ASCII", {"'!\u20AC"}, "$'\\x27!\\xE2\\x82\\xAC' "},
       {"only the argument with control is quoted", {"a b", "\x01", "c"}, "a\\ b $'\\x01' c "},
       {"NUL cuts the argument", {std::string("a\0\nb", 4)}, "a "},
       {"NUL first leaves only the space", {"x", std::string("\0\r", 2), "y"}, "x  y "},
@@ -240,10 +247,11 @@ const std::vector<std::string>& hostileArguments() {
   return arguments;
 }
 
-bool holdsControl(std::string_view text) {
+// True when `text` holds a byte other than printable ASCII.
+bool holdsUntypable(std::string_view text) {
   for (char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte < 0x20 || byte >= 0x7F) return true;
   }
   return false;
 }
@@ -273,13 +281,13 @@ int expectRoundTrip(const std::vector<Shell>& shells, const std::vector<std::str
   std::vector<std::string> command = {"printf", "%s\\0"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   const std::string line = TerminalTitle::commandLine(command);
-  EXPECT_FALSE(holdsControl(line)) << line;
+  EXPECT_FALSE(holdsUntypable(line)) << line;
   std::string expected;
   bool dollarQuoted = false;
   for (const std::string& a : arguments) {
     const std::string passed = a.substr(0, a.find('\0'));
     if (!passed.empty()) expected += passed + '\0';
-    dollarQuoted = dollarQuoted || holdsControl(passed);
+    dollarQuoted = dollarQuoted || holdsUntypable(passed);
   }
   int ran = 0;
   for (const Shell& shell : shells) {
@@ -295,13 +303,13 @@ int expectRoundTrip(const std::vector<Shell>& shells, const std::vector<std::str
 
 TEST(TerminalTitleTest, CommandLineReachesTheProgramByteForByte) {
   const std::vector<Shell> shells = installedShells();
-  std::vector<std::string> withoutControl;
+  std::vector<std::string> printable;
   for (const std::string& a : hostileArguments()) {
-    if (!holdsControl(a)) withoutControl.push_back(a);
+    if (!holdsUntypable(a)) printable.push_back(a);
   }
-  // Every shell reads the arguments without control characters, so /bin/sh
-  // runs those on their own as well.
-  EXPECT_EQ(expectRoundTrip(shells, withoutControl), static_cast<int>(shells.size()));
+  // Every shell reads the arguments of printable ASCII, so /bin/sh runs those
+  // on their own as well.
+  EXPECT_EQ(expectRoundTrip(shells, printable), static_cast<int>(shells.size()));
   EXPECT_GE(expectRoundTrip(shells, hostileArguments()), 1);
 }
 
