@@ -34,7 +34,8 @@ namespace tracemark::DateFormat {
 // `date` written with the ICU date pattern `pattern` (such as "d MMM HH:mm")
 // in the "en_US_POSIX" locale, on the Gregorian calendar, as the wall clock of
 // `zone` shows it. Absent when the date is not finite or lies beyond ICU's
-// calendar range, when the zone is unknown, or when the pattern is malformed.
+// calendar range, when the zone is unknown, or when the pattern is malformed
+// (a quote left open too, which ICU would quietly close at the end).
 [[nodiscard]] std::optional<std::string> posixText(Date date, std::string_view pattern,
                                                    const TimeZone& zone);
 
@@ -44,10 +45,14 @@ namespace tracemark::DateFormat {
 // left over after the pattern fails, since ICU itself stops quietly after a
 // matching prefix. A zone field in the text sets the offset; without one,
 // times are the wall clock of `zone`. Fields the pattern lacks take ICU's
-// defaults (1970-01-01, midnight). Absent for text that does not fit, an
-// unknown zone or a malformed pattern, and for text holding more than nine
-// digits in a row (any script), which ICU's 32-bit fields would wrap, so
-// fields that abut without a separator cannot total more than nine digits.
+// defaults (1970-01-01, midnight). A number in the text is a run of decimal
+// digits (any script) and nothing else: a sign, an exponent ("1E1"), "NaN"
+// or "INF", which ICU's number reader would take, fails, so negative
+// extended years and Julian days do not read either. Absent for text that
+// does not fit, an unknown zone or a malformed pattern (as for posixText),
+// and for text holding more than nine digits in a row (any script), which
+// ICU's 32-bit fields would wrap, so fields that abut without a separator
+// cannot total more than nine digits.
 std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
                               const TimeZone& zone);
 

@@ -3,12 +3,15 @@
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -43,6 +46,62 @@ bool hasLongDigitRun(const icu::UnicodeString& text) {
   return false;
 }
 
+// ICU reads a date's numeric fields with its general number reader, which
+// also takes an exponent ("1E1" as ten, "429496730E1" wrapped to four), a
+// sign, and "NaN", "INF" or the infinity sign as zero; its switches turn off
+// the exponent alone. Dates write their numbers as plain digits, so this
+// reader takes exactly a run of decimal digits (any script, as ICU's own)
+// and fails on anything else. Runs longer than kMaxDigitRun never get here;
+// the value saturates rather than wraps all the same. posixDate only reads
+// with it, so it writes nothing.
+class DigitRunReader final : public icu::NumberFormat {
+ public:
+  DigitRunReader* clone() const override { return new DigitRunReader(*this); }
+
+  using icu::NumberFormat::format;
+  icu::UnicodeString& format(double, icu::UnicodeString& appendTo,
+                             icu::FieldPosition&) const override {
+    return appendTo;
+  }
+  icu::UnicodeString& format(int32_t, icu::UnicodeString& appendTo,
+                             icu::FieldPosition&) const override {
+    return appendTo;
+  }
+
+  using icu::NumberFormat::parse;
+  void parse(const icu::UnicodeString& text, icu::Formattable& result,
+             icu::ParsePosition& position) const override {
+    const int32_t start = position.getIndex();
+    int32_t end = start;
+    int64_t value = 0;
+    while (end < text.length()) {
+      const int32_t digit = u_charDigitValue(text.char32At(end));
+      if (digit < 0) break;
+      value = std::min<int64_t>(value * 10 + digit, std::numeric_limits<int32_t>::max());
+      end = text.moveIndex32(end, 1);
+    }
+    if (end <= start) {
+      position.setErrorIndex(start);
+      return;
+    }
+    result.setLong(static_cast<int32_t>(value));
+    position.setIndex(end);
+  }
+
+  UClassID getDynamicClassID() const override {
+    static char id = 0;
+    return &id;
+  }
+};
+
+// True when `pattern` leaves a quote open: ICU would quietly read the rest
+// as literal text. A doubled apostrophe is one literal apostrophe inside
+// quotes or out, and every other one opens or closes a quote, so a quote is
+// left open exactly when the pattern holds an odd number of apostrophes.
+bool hasOpenQuote(std::string_view pattern) {
+  return std::count(pattern.begin(), pattern.end(), '\'') % 2 != 0;
+}
+
 // The ICU zone of `identifier`, or null when ICU does not know it (ICU would
 // otherwise quietly give its "Etc/Unknown" zone, which runs on GMT).
 std::unique_ptr<icu::TimeZone> icuZone(std::string_view identifier) {
@@ -56,6 +115,19 @@ std::unique_ptr<icu::TimeZone> icuZone(std::string_view identifier) {
 icu::UnicodeString unicode(std::string_view text) {
   return icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// `pattern` in "en_US_POSIX" on the Gregorian calendar and the wall clock of
+// `zone`, or null when the zone is unknown or the pattern malformed.
+std::unique_ptr<icu::SimpleDateFormat> posixFormat(std::string_view pattern, const TimeZone& zone) {
+  std::unique_ptr<icu::TimeZone> icuTz = icuZone(zone.identifier);
+  if (!icuTz || pattern.size() > kMaxText || hasOpenQuote(pattern)) return nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  auto format =
+      std::make_unique<icu::SimpleDateFormat>(unicode(pattern), icu::Locale("en_US_POSIX"), status);
+  if (U_FAILURE(status)) return nullptr;
+  format->adoptTimeZone(icuTz.release());
+  return format;
 }
 
 // The milliseconds ICU counts for `date`, or absent when they lie beyond its
@@ -109,32 +181,24 @@ namespace DateFormat {
 std::optional<std::string> posixText(Date date, std::string_view pattern, const TimeZone& zone) {
   const std::optional<UDate> millis = icuMillis(date);
   if (!millis) return std::nullopt;
-  std::unique_ptr<icu::TimeZone> icuTz = icuZone(zone.identifier);
-  if (!icuTz || pattern.size() > kMaxText) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat format(unicode(pattern), icu::Locale("en_US_POSIX"), status);
-  if (U_FAILURE(status)) return std::nullopt;
-  format.adoptTimeZone(icuTz.release());
-  return formatted(format, *millis);
+  const std::unique_ptr<icu::SimpleDateFormat> format = posixFormat(pattern, zone);
+  if (!format) return std::nullopt;
+  return formatted(*format, *millis);
 }
 
 std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
                               const TimeZone& zone) {
-  std::unique_ptr<icu::TimeZone> icuTz = icuZone(zone.identifier);
-  if (!icuTz || pattern.size() > kMaxText || text.empty() || text.size() > kMaxText) {
-    return std::nullopt;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat format(unicode(pattern), icu::Locale("en_US_POSIX"), status);
-  if (U_FAILURE(status)) return std::nullopt;
-  format.adoptTimeZone(icuTz.release());
+  if (text.empty() || text.size() > kMaxText) return std::nullopt;
+  const std::unique_ptr<icu::SimpleDateFormat> format = posixFormat(pattern, zone);
+  if (!format) return std::nullopt;
   // Also turns off ICU's own parse leniencies (skipped white space, partial
   // literals, numeric fields for text ones).
-  format.setLenient(false);
+  format->setLenient(false);
+  format->adoptNumberFormat(new DigitRunReader);
   const icu::UnicodeString subject = unicode(text);
   if (hasLongDigitRun(subject)) return std::nullopt;
   icu::ParsePosition position(0);
-  const UDate millis = format.parse(subject, position);
+  const UDate millis = format->parse(subject, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != subject.length()) {
     return std::nullopt;
   }

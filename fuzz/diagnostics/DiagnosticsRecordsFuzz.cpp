@@ -2,7 +2,10 @@
 // the reader, the rest is its input. Whatever the usage ping, the run record
 // and the report readers accept writes back and reads the same again; a
 // report always encodes to bytes; a build date and a crash timestamp either
-// read or do not, never fault the date readers.
+// read or do not, never fault the date readers; a date read with a pattern
+// of number fields holds nothing but its numbers' digits and the pattern's
+// own characters.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,10 +81,49 @@ void buildDate(std::string_view text) {
   }
 }
 
+// True when every letter of `pattern` names a field that is always a number
+// and no apostrophe brings in quoted text.
+bool onlyNumberFields(std::string_view pattern) {
+  constexpr std::string_view numberFields = "yYudDFwWHhKkmsSAg";
+  for (char c : pattern) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c == '\'' || (letter && numberFields.find(c) == std::string_view::npos)) return false;
+  }
+  return true;
+}
+
+// Reads `text` with `pattern`. A quote left open is no pattern. Text read
+// with number fields alone holds only digits (never more than nine in a
+// row), white space and the pattern's own characters: no exponent, sign,
+// "NaN" or infinity that ICU's number reader would take.
+void patternDate(std::string_view text, std::string_view pattern) {
+  const std::optional<Date> date = DateFormat::posixDate(text, pattern, TimeZone::utc());
+  const std::optional<std::string> written =
+      DateFormat::posixText(date.value_or(Date{0}), pattern, TimeZone::utc());
+  if (std::count(pattern.begin(), pattern.end(), '\'') % 2 != 0) {
+    check(!date && !written);
+    return;
+  }
+  if (!date || !onlyNumberFields(pattern)) return;
+  const std::u32string own = Text::scalars(pattern);
+  int run = 0;
+  for (char32_t c : Text::scalars(text)) {
+    const bool digit = Text::generalCategory(c) == "Nd";
+    run = digit ? run + 1 : 0;
+    check(run <= 9);
+    check(digit || Text::isWhiteSpace(c) || own.find(c) != std::u32string::npos);
+  }
+}
+
+// A crash timestamp, read by every date reader; a line feed splits off a
+// pattern of the input's own, which reads the text after it.
 void timestamp(std::string_view text) {
   (void)CrashLog::parseDate(text);
   (void)DateFormat::posixDate(text, "yyyy-MM-dd HH:mm:ss.SS Z", TimeZone::utc());
-  (void)DateFormat::posixDate(text, "yyyyMMddHHmmss", TimeZone::utc());
+  patternDate(text, "yyyyMMddHHmmss");
+  patternDate(text, "y-M-d H:m:s.S");
+  const size_t cut = text.find('\n');
+  if (cut != std::string_view::npos) patternDate(text.substr(cut + 1), text.substr(0, cut));
 }
 
 }  // namespace

@@ -83,6 +83,67 @@ TEST(TimeZoneDateTest, RefusesLongDigitRunsInEveryField) {
   }
 }
 
+// ICU's number reader takes more than digits: exponents (which also wrap
+// past 32 bits), "NaN" and "INF" as zero, and signs. A date's numbers are
+// plain digits.
+TEST(TimeZoneDateTest, ReadsNumbersOnlyAsDigits) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* pattern;
+    std::optional<Date> date;
+  } cases[] = {
+      // 4294967300 seconds wrap to 4 in 32 bits, 4294969310 years to 2014.
+      {"an exponent wrapping the seconds", "429496730E1", "s", std::nullopt},
+      {"an exponent wrapping the year", "429496931E1", "yyyy", std::nullopt},
+      {"an exponent beyond a double", "1E400", "s", std::nullopt},
+      {"an exponent", "1E1", "s", std::nullopt},
+      {"a lower-case exponent", "1e1", "s", std::nullopt},
+      {"an exponent with a plus sign", "1E+1", "s", std::nullopt},
+      {"a zero exponent", "5E0", "s", std::nullopt},
+      {"a negative exponent", "50E-1", "s", std::nullopt},
+      // ICU reads "12E1" as 120 milliseconds, three digits long.
+      {"an exponent in a seconds fraction", "2024-03-05 14:07:09.12E1 +0100",
+       "yyyy-MM-dd HH:mm:ss.SS Z", std::nullopt},
+      {"not a number for the hour", "NaN:30", "HH:mm", std::nullopt},
+      {"infinity for the seconds", "INF", "ss", std::nullopt},
+      {"the infinity sign for the seconds", "\u221E", "s", std::nullopt},
+      {"digits followed by the infinity sign", "49\u221E", "ss", std::nullopt},
+      {"a minus sign before zero", "-0", "ss", std::nullopt},
+      {"a negative extended year", "-2008", "uuuu", std::nullopt},
+      // ICU's reader would take "7E1" as 70 for the day.
+      {"a literal E between numbers", "7E1", "d'E'H", utc(1970, 1, 7, 1, 0)},
+      // U+0665 is ARABIC-INDIC DIGIT FIVE.
+      {"digits of another script", "\u0665", "s", utc(1970, 1, 1, 0, 0, 5)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateFormat::posixDate(c.text, c.pattern, TimeZone::utc()), c.date) << c.name;
+  }
+}
+
+// An apostrophe opens or closes quoted text and two stand for one; ICU
+// quietly ends quoted text that the pattern leaves open.
+TEST(TimeZoneDateTest, RefusesPatternsThatLeaveAQuoteOpen) {
+  const Date newYear = utc(2025, 1, 1, 0, 0);
+  struct Case {
+    const char* name;
+    const char* pattern;
+    const char* text;
+    std::optional<Date> date;
+    std::optional<std::string> written;
+  } cases[] = {
+      {"a quote opened at the end", "yyyy'", "2025", std::nullopt, std::nullopt},
+      {"an open quote holding text", "yyyy'x", "2025x", std::nullopt, std::nullopt},
+      {"a quote opened after a literal apostrophe", "yyyy'''", "2025'", std::nullopt, std::nullopt},
+      {"a literal apostrophe", "yyyy''", "2025'", newYear, "2025'"},
+      {"a literal apostrophe inside quotes", "'it''s' yyyy", "it's 2025", newYear, "it's 2025"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateFormat::posixDate(c.text, c.pattern, TimeZone::utc()), c.date) << c.name;
+    EXPECT_EQ(DateFormat::posixText(newYear, c.pattern, TimeZone::utc()), c.written) << c.name;
+  }
+}
+
 TEST(TimeZoneDateTest, WritesLongDatesInTheLocale) {
   const Date day = utc(2025, 3, 7, 0, 0);
   struct Case {
