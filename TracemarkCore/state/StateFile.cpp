@@ -287,13 +287,27 @@ void StateDocument::removeLeftCopies() const {
 }
 
 // Side files are opened read-write, created when missing; one that exists but
-// cannot be opened for writing (another user's, or a folder in its place) is
-// opened read-only, which flock accepts all the same.
+// cannot be opened for writing (another user's) is opened read-only, which
+// flock accepts all the same. Only a regular file is kept, as a link to one
+// always was: a lock through a folder in its place (or a link to one) meets
+// the lock that this step or another document's takes on that folder through
+// another open description, and waits for it forever, even in one process;
+// a FIFO or a device is nobody's lock file. Neither open waits: O_NONBLOCK
+// keeps a FIFO from waiting for a writer and a device for its line (flock
+// pays it no heed), and O_NOCTTY keeps a terminal from becoming ours. A
+// descriptor whose type cannot be read is dropped too.
 int StateDocument::openSideFile(const std::string& path) const {
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = retryingInterrupts(
-      [&] { return calls_->open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode); });
+      [&] { return calls_->open(path.c_str(), O_RDWR | O_CREAT | kFlags, kFileMode); });
   if (fd < 0) {
-    fd = retryingInterrupts([&] { return calls_->open(path.c_str(), O_RDONLY | O_CLOEXEC, 0); });
+    fd = retryingInterrupts([&] { return calls_->open(path.c_str(), O_RDONLY | kFlags, 0); });
+  }
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (calls_->fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    calls_->close(fd);
+    return -1;
   }
   return fd;
 }
@@ -329,7 +343,7 @@ int StateDocument::lockFileAt(const std::string& path, FunctionRef<int()> open,
 
 // flock, not fcntl or lockf: those locks belong to the process and drop when
 // any of its descriptors on the file closes. Only a side file that cannot be
-// opened at all lets the step run unlocked.
+// opened at all (or is no regular file) lets the step run unlocked.
 //
 // The ".lock" file alone does not keep writers apart when it is deleted or
 // replaced while a writer is inside its step: whoever opens the path then
@@ -338,7 +352,13 @@ int StateDocument::lockFileAt(const std::string& path, FunctionRef<int()> open,
 // while the document is in it; the ".lock" file stays the lock that other
 // programs and older versions of this one take. Always the ".lock" file
 // first, then the folder, and nothing waited for while the folder is held, so
-// two writers never wait on each other.
+// two writers never wait on each other. The ".lock" file is a regular file
+// and the folder a folder, so the step never locks one file twice: two locks
+// on one file through two open descriptions conflict, even in one process.
+//
+// A folder that this process can search but not read cannot be opened, and
+// flock refuses the O_PATH descriptor that could be had; there the ".lock"
+// file alone keeps writers apart.
 void StateDocument::withLock(FunctionRef<void(bool locked)> step) {
   const std::string lockPath = path_ + ".lock";
   const std::string folder = folderOf(path_);

@@ -176,7 +176,12 @@ class StateFile {
   // the folder and its parents first. The new file keeps the permission bits
   // of the one it replaces (a new document gets 0644 less the umask), and
   // temporary copies of this document left by writers that were killed are
-  // removed; no other file is touched.
+  // removed; no other file is touched. A ".lock" that is not a regular file
+  // (a folder, a FIFO, a device, or a link to one) counts as one that cannot
+  // be opened: the save runs under the folder's lock alone and removes no
+  // copies. In a folder that this process can search but not read, the
+  // folder can be neither locked nor listed: only ".lock" keeps writers apart
+  // there, and no copies are removed.
   Saved save(const T& value) {
     Saved saved;
     Outcome<std::string> ours = Json::encode(value, Json::EncodeOptions{});
@@ -212,7 +217,8 @@ class StateFile {
   // True when this object holds the document's owner lock: already held, or
   // taken now without waiting (the folder is created first). False when
   // another object or process holds it, or when the owner file cannot be
-  // opened. An owner file deleted or replaced while it was being locked is
+  // opened or is not a regular file (a folder, a FIFO, a device, or a link to
+  // one). An owner file deleted or replaced while it was being locked is
   // opened again, so the lock taken is on the file the path names. Held until
   // releaseOwner() or destruction; a child process started with exec does not
   // inherit it.
