@@ -25,6 +25,7 @@ ssize_t StateFileCalls::write(int fd, const void* buffer, size_t size) {
 }
 int StateFileCalls::fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int StateFileCalls::stat(const char* path, struct stat* info) { return ::stat(path, info); }
+int StateFileCalls::lstat(const char* path, struct stat* info) { return ::lstat(path, info); }
 int StateFileCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int StateFileCalls::fsync(int fd) { return ::fsync(fd); }
 int StateFileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
@@ -269,7 +270,8 @@ bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed,
 // exists while this object holds it was left by a writer that died before its
 // rename (or by an earlier process with a reused id). The names are gathered
 // first and removed after, as removing entries while the folder is being read
-// may make it skip others.
+// may make it skip others. A folder that can be searched but not read cannot
+// be listed, and its copies stay.
 void StateDocument::removeLeftCopies() const {
   const size_t slash = path_.find_last_of('/');
   const std::string folderPrefix = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
@@ -283,7 +285,23 @@ void StateDocument::removeLeftCopies() const {
     if (isCopyName(entry->d_name, copyPrefix)) copies.push_back(folderPrefix + entry->d_name);
   }
   calls_->closedir(folder);
-  for (const std::string& copy : copies) calls_->unlink(copy.c_str());
+  for (const std::string& copy : copies) {
+    if (isLeftCopy(copy)) calls_->unlink(copy.c_str());
+  }
+}
+
+// A writer's copy is a regular file; a link, a FIFO or a folder of that name
+// is someone else's. A name with side files of its own is a document that
+// only looks like a copy (its ".lock" is made before its first write), and
+// removing it would take its saves with it. Whatever cannot be looked at
+// stays.
+bool StateDocument::isLeftCopy(const std::string& path) const {
+  struct stat info {};
+  if (calls_->lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  for (const char* side : {".lock", ".owner"}) {
+    if (calls_->lstat((path + side).c_str(), &info) == 0 || errno != ENOENT) return false;
+  }
+  return true;
 }
 
 // Side files are opened read-write, created when missing; one that exists but

@@ -535,6 +535,51 @@ TEST_F(StateFileTest, LeftCopiesGoOnlyWhenTheSaveHoldsTheLock) {
   EXPECT_EQ(file.load(), Doc{.name = "locked"});
 }
 
+// A name shaped like a temporary copy goes only when it is a regular file
+// without side files of its own. A document of that name has its ".lock"
+// (made before its first write) or its ".owner" beside it, and its saves
+// would be lost with it; links and FIFOs are nothing a writer leaves.
+TEST_F(StateFileTest, TheSweepRemovesLeftCopiesAndNothingElseOfTheirName) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& name);
+    bool removed;
+  } cases[] = {
+      {"a copy a killed writer left", [](const std::string& n) { std::ofstream(n) << "{}"; }, true},
+      {"a document of that name, saved under its own lock",
+       [](const std::string& n) { ASSERT_TRUE(StateFile<Doc>(n).save(Doc{.name = "c"}).written); },
+       false},
+      {"a document of that name whose only side file is its owner's",
+       [](const std::string& n) {
+         std::ofstream(n) << "{}";
+         ASSERT_TRUE(StateFile<Doc>(n).claimOwner());
+       },
+       false},
+      {"a link to a file",
+       [](const std::string& n) {
+         std::ofstream(n + "-target") << "{}";
+         ASSERT_EQ(symlink((n + "-target").c_str(), n.c_str()), 0);
+       },
+       false},
+      {"a link to nothing",
+       [](const std::string& n) { ASSERT_EQ(symlink("nowhere", n.c_str()), 0); }, false},
+      {"a FIFO", [](const std::string& n) { ASSERT_EQ(mkfifo(n.c_str(), 0644), 0); }, false},
+  };
+  const std::string name = path + ".tmp-1-2";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    c.make(name);
+    const Doc value{.name = "b"};
+    EXPECT_TRUE(file.save(value).written);
+    EXPECT_EQ(readBytes(path), encoded(value));
+    std::error_code ignored;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(name, ignored)), !c.removed);
+  }
+}
+
 // The new file takes the permission bits of the one it replaces, exactly:
 // fchmod after creating, so the umask takes nothing off.
 TEST_F(StateFileTest, ASaveKeepsTheDocumentsPermissionBits) {
