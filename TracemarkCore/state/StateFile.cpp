@@ -25,6 +25,7 @@ ssize_t StateFileCalls::write(int fd, const void* buffer, size_t size) {
 }
 int StateFileCalls::fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int StateFileCalls::stat(const char* path, struct stat* info) { return ::stat(path, info); }
+int StateFileCalls::lstat(const char* path, struct stat* info) { return ::lstat(path, info); }
 int StateFileCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int StateFileCalls::fsync(int fd) { return ::fsync(fd); }
 int StateFileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
@@ -269,7 +270,8 @@ bool StateDocument::write(std::string bytes, std::optional<Json::Value> parsed,
 // exists while this object holds it was left by a writer that died before its
 // rename (or by an earlier process with a reused id). The names are gathered
 // first and removed after, as removing entries while the folder is being read
-// may make it skip others.
+// may make it skip others. A folder that can be searched but not read cannot
+// be listed, and its copies stay.
 void StateDocument::removeLeftCopies() const {
   const size_t slash = path_.find_last_of('/');
   const std::string folderPrefix = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
@@ -283,17 +285,47 @@ void StateDocument::removeLeftCopies() const {
     if (isCopyName(entry->d_name, copyPrefix)) copies.push_back(folderPrefix + entry->d_name);
   }
   calls_->closedir(folder);
-  for (const std::string& copy : copies) calls_->unlink(copy.c_str());
+  for (const std::string& copy : copies) {
+    if (isLeftCopy(copy)) calls_->unlink(copy.c_str());
+  }
+}
+
+// A writer's copy is a regular file; a link, a FIFO or a folder of that name
+// is someone else's. A name with side files of its own is a document that
+// only looks like a copy (its ".lock" is made before its first write), and
+// removing it would take its saves with it. Whatever cannot be looked at
+// stays.
+bool StateDocument::isLeftCopy(const std::string& path) const {
+  struct stat info {};
+  if (calls_->lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  for (const char* side : {".lock", ".owner"}) {
+    if (calls_->lstat((path + side).c_str(), &info) == 0 || errno != ENOENT) return false;
+  }
+  return true;
 }
 
 // Side files are opened read-write, created when missing; one that exists but
-// cannot be opened for writing (another user's, or a folder in its place) is
-// opened read-only, which flock accepts all the same.
+// cannot be opened for writing (another user's) is opened read-only, which
+// flock accepts all the same. Only a regular file is kept, as a link to one
+// always was: a lock through a folder in its place (or a link to one) meets
+// the lock that this step or another document's takes on that folder through
+// another open description, and waits for it forever, even in one process;
+// a FIFO or a device is nobody's lock file. Neither open waits: O_NONBLOCK
+// keeps a FIFO from waiting for a writer and a device for its line (flock
+// pays it no heed), and O_NOCTTY keeps a terminal from becoming ours. A
+// descriptor whose type cannot be read is dropped too.
 int StateDocument::openSideFile(const std::string& path) const {
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = retryingInterrupts(
-      [&] { return calls_->open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode); });
+      [&] { return calls_->open(path.c_str(), O_RDWR | O_CREAT | kFlags, kFileMode); });
   if (fd < 0) {
-    fd = retryingInterrupts([&] { return calls_->open(path.c_str(), O_RDONLY | O_CLOEXEC, 0); });
+    fd = retryingInterrupts([&] { return calls_->open(path.c_str(), O_RDONLY | kFlags, 0); });
+  }
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (calls_->fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    calls_->close(fd);
+    return -1;
   }
   return fd;
 }
@@ -329,7 +361,7 @@ int StateDocument::lockFileAt(const std::string& path, FunctionRef<int()> open,
 
 // flock, not fcntl or lockf: those locks belong to the process and drop when
 // any of its descriptors on the file closes. Only a side file that cannot be
-// opened at all lets the step run unlocked.
+// opened at all (or is no regular file) lets the step run unlocked.
 //
 // The ".lock" file alone does not keep writers apart when it is deleted or
 // replaced while a writer is inside its step: whoever opens the path then
@@ -338,7 +370,13 @@ int StateDocument::lockFileAt(const std::string& path, FunctionRef<int()> open,
 // while the document is in it; the ".lock" file stays the lock that other
 // programs and older versions of this one take. Always the ".lock" file
 // first, then the folder, and nothing waited for while the folder is held, so
-// two writers never wait on each other.
+// two writers never wait on each other. The ".lock" file is a regular file
+// and the folder a folder, so the step never locks one file twice: two locks
+// on one file through two open descriptions conflict, even in one process.
+//
+// A folder that this process can search but not read cannot be opened, and
+// flock refuses the O_PATH descriptor that could be had; there the ".lock"
+// file alone keeps writers apart.
 void StateDocument::withLock(FunctionRef<void(bool locked)> step) {
   const std::string lockPath = path_ + ".lock";
   const std::string folder = folderOf(path_);

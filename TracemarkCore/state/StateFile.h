@@ -36,6 +36,7 @@ class StateFileCalls {
   virtual ssize_t write(int fd, const void* buffer, size_t size);
   virtual int fstat(int fd, struct stat* info);
   virtual int stat(const char* path, struct stat* info);
+  virtual int lstat(const char* path, struct stat* info);
   virtual int fchmod(int fd, mode_t mode);
   virtual int fsync(int fd);
   virtual int rename(const char* from, const char* to);
@@ -93,7 +94,9 @@ class StateDocument {
   // write that reached the file changes what was seen. What is written keeps
   // the permission bits of the document it replaces. Under the lock (not when
   // the step runs unlocked), first removes the temporary copies that writers
-  // killed before their rename left beside the document.
+  // killed before their rename left beside the document: regular files of
+  // their names with no ".lock" or ".owner" of their own. Finds none in a
+  // folder that this process can search but not read.
   SaveOutcome save(std::string ours, FunctionRef<bool(const Json::Value& merged)> decode);
 
   // When the file's stamp changed: under the lock, merges the disk's version
@@ -117,6 +120,7 @@ class StateDocument {
   bool write(std::string bytes, std::optional<Json::Value> parsed,
              std::optional<mode_t> permissions);
   void removeLeftCopies() const;
+  bool isLeftCopy(const std::string& path) const;
   // Runs `step` with true when it holds the lock, false when it runs unlocked.
   void withLock(FunctionRef<void(bool locked)> step);
   void makeFolder() const;
@@ -176,7 +180,13 @@ class StateFile {
   // the folder and its parents first. The new file keeps the permission bits
   // of the one it replaces (a new document gets 0644 less the umask), and
   // temporary copies of this document left by writers that were killed are
-  // removed; no other file is touched.
+  // removed: only regular files, never a name with a ".lock" or ".owner" of
+  // its own (a document of that name). No other file is touched. A ".lock"
+  // that is not a regular file (a folder, a FIFO, a device, or a link to one)
+  // counts as one that cannot be opened: the save runs under the folder's
+  // lock alone and removes no copies. In a folder that this process can
+  // search but not read, the folder can be neither locked nor listed: only
+  // ".lock" keeps writers apart there, and no copies are removed.
   Saved save(const T& value) {
     Saved saved;
     Outcome<std::string> ours = Json::encode(value, Json::EncodeOptions{});
@@ -212,7 +222,8 @@ class StateFile {
   // True when this object holds the document's owner lock: already held, or
   // taken now without waiting (the folder is created first). False when
   // another object or process holds it, or when the owner file cannot be
-  // opened. An owner file deleted or replaced while it was being locked is
+  // opened or is not a regular file (a folder, a FIFO, a device, or a link to
+  // one). An owner file deleted or replaced while it was being locked is
   // opened again, so the lock taken is on the file the path names. Held until
   // releaseOwner() or destruction; a child process started with exec does not
   // inherit it.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -246,6 +247,30 @@ class RacingCalls : public WorkerCalls {
   int workers_;
 };
 
+// The real calls, except that the first lock taken waits, held, until the
+// partner process has taken its first lock too: the two then hold their
+// first locks together, whatever the timing.
+class MeetingCalls : public StateFileCalls {
+ public:
+  MeetingCalls(std::string mine, std::string partners)
+      : mine_(std::move(mine)), partners_(std::move(partners)) {}
+
+  int flock(int fd, int operation) override {
+    const int result = StateFileCalls::flock(fd, operation);
+    if (!met_ && result == 0 && (operation & LOCK_EX)) {
+      met_ = true;
+      touch(mine_);
+      waitFor([&] { return exists(partners_); }, 10);
+    }
+    return result;
+  }
+
+ private:
+  std::string mine_;
+  std::string partners_;
+  bool met_ = false;
+};
+
 // ---- Roles, run in the child processes
 
 void runWorker() {
@@ -373,6 +398,16 @@ void runKilledSaver() {
   ADD_FAILURE() << "the saver outlived its rename";
 }
 
+// Saves its round 1 once, meeting its partner at its first lock.
+void runMeetingSaver() {
+  const int worker = static_cast<int>(environmentNumber("TRACEMARK_STATE_WORKER"));
+  MeetingCalls calls(environment("TRACEMARK_STATE_RESULT"), environment("TRACEMARK_STATE_PARTNER"));
+  StateFile<Shared> file(environment("TRACEMARK_STATE_PATH"), calls);
+  Shared value;
+  playRound(value, worker, 1);
+  EXPECT_TRUE(file.save(value).written);
+}
+
 // Claims the owner lock, publishes whether it got it, and holds it until the
 // stop file appears.
 void runClaimer() {
@@ -422,6 +457,8 @@ TEST(StateFileProcess, DISABLED_Role) {
     runUnlinker();
   } else if (role == "killedSaver") {
     runKilledSaver();
+  } else if (role == "meetingSaver") {
+    runMeetingSaver();
   } else {
     GTEST_SKIP() << "runs only in the child processes of StateFileProcessTest";
   }
@@ -696,6 +733,37 @@ TEST(StateFileProcessTest, CopiesOfKilledSaversGoWithTheNextSaveAndNothingElse) 
         << name << " is left";
   }
   for (const char* name : others) EXPECT_EQ(readBytes(folder / name), name);
+}
+
+// Two documents in two folders, the ".lock" of each a link to the other's
+// folder. Were a link to a folder a lock file, each writer would hold the
+// other's folder through its ".lock" and wait for its own, which the other
+// holds the same way. It is none: each save runs under its own folder's lock
+// alone, and both end.
+TEST(StateFileProcessTest, LockFilesLinkedToEachOthersFoldersDeadlockNobody) {
+  TempFolder folder;
+  const std::string folders[2] = {folder / "a", folder / "b"};
+  const std::string paths[2] = {folder / "a/a.json", folder / "b/b.json"};
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(std::filesystem::create_directory(folders[i]));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(symlink(folders[1 - i].c_str(), (paths[i] + ".lock").c_str()), 0);
+  }
+  const auto met = [&](int i) { return folder / ("met" + std::to_string(i)); };
+  const auto log = [&](int i) { return folder / ("saver" + std::to_string(i) + ".log"); };
+  pid_t savers[2];
+  for (int i = 0; i < 2; ++i) {
+    savers[i] = spawnRole(
+        "meetingSaver",
+        {"TRACEMARK_STATE_PATH=" + paths[i], "TRACEMARK_STATE_WORKER=" + std::to_string(i),
+         "TRACEMARK_STATE_RESULT=" + met(i), "TRACEMARK_STATE_PARTNER=" + met(1 - i)},
+        -1, log(i));
+  }
+  for (int i = 0; i < 2; ++i) {
+    const Ended ended = reap(savers[i], 15);
+    EXPECT_TRUE(ended.exited && ended.status == 0) << "saver " << i << ": " << readBytes(log(i));
+    const std::optional<Shared> saved = StateFile<Shared>(paths[i]).load();
+    EXPECT_TRUE(saved && roundShown(*saved, i) == 1) << "saver " << i;
+  }
 }
 
 // The same checks catch the loss when saves run unlocked and are made to

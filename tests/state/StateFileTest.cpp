@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TracemarkCore/state/StateFile.h"
@@ -340,9 +342,14 @@ TEST_F(StateFileTest, TheLockIsTakenWheneverTheSideFileCanBeOpened) {
          c.openFaults.push_back({.suffix = lock, .accessMode = O_RDWR, .error = EACCES});
        },
        O_RDONLY, 1},
-      {"a folder in its place: read-only",
-       [](FaultyCalls&, const std::string& lock) { std::filesystem::create_directories(lock); },
-       O_RDONLY, 1},
+      // Links to files elsewhere are still followed: a lock file shared that
+      // way keeps working.
+      {"a link to a file: that file, read-write",
+       [](FaultyCalls&, const std::string& lock) {
+         std::ofstream{lock + "-shared"};
+         ASSERT_EQ(symlink((lock + "-shared").c_str(), lock.c_str()), 0);
+       },
+       O_RDWR, 1},
       {"cannot be opened at all: unlocked",
        [](FaultyCalls& c, const std::string& lock) {
          c.openFaults.push_back({.suffix = lock, .accessMode = -1, .error = EACCES});
@@ -370,6 +377,96 @@ TEST_F(StateFileTest, TheLockIsTakenWheneverTheSideFileCanBeOpened) {
       ASSERT_EQ(taken.size(), 1u);
       EXPECT_EQ(taken[0].accessMode, c.lockedMode);
       EXPECT_EQ(taken[0].result, 0);
+    }
+  }
+}
+
+// Anything but a regular file where a side file belongs counts as a side
+// file that cannot be opened: no lock goes through it, so a save runs under
+// its folder's lock alone (".lock") or the owner is not claimed (".owner").
+// Through a folder, the lock would meet the one that this step, or a save of
+// the other document, takes on that folder from another open description,
+// and wait forever even in one process; a FIFO opened read-only waits for a
+// writer. Each case runs in a child process, so that such a wait fails it.
+TEST_F(StateFileTest, ASideFileThatIsNotAFileIsNeverLocked) {
+  struct Case {
+    const char* name;
+    // Puts the shape at `side`; `elsewhere` is another document's folder.
+    void (*make)(const std::string& side, const std::string& elsewhere);
+    // Opening it read-write is refused, as for another user's FIFO (the tests
+    // run as root, who may open anything).
+    bool writeDenied;
+  } cases[] = {
+      {"a link to its own folder",
+       [](const std::string& side, const std::string&) {
+         ASSERT_EQ(symlink(".", side.c_str()), 0);
+       },
+       false},
+      {"a folder",
+       [](const std::string& side, const std::string&) { std::filesystem::create_directory(side); },
+       false},
+      {"a link to another document's folder",
+       [](const std::string& side, const std::string& elsewhere) {
+         ASSERT_EQ(symlink(elsewhere.c_str(), side.c_str()), 0);
+       },
+       false},
+      {"a FIFO",
+       [](const std::string& side, const std::string&) {
+         ASSERT_EQ(mkfifo(side.c_str(), 0644), 0);
+       },
+       false},
+      {"a FIFO this process may not write",
+       [](const std::string& side, const std::string&) {
+         ASSERT_EQ(mkfifo(side.c_str(), 0644), 0);
+       },
+       true},
+      {"a link to a device",
+       [](const std::string& side, const std::string&) {
+         ASSERT_EQ(symlink("/dev/null", side.c_str()), 0);
+       },
+       false},
+  };
+  struct Seen {
+    bool claimed = false;
+    bool saved = false;           // reported written, and the document holds the value
+    bool elsewhereSaved = false;  // a save of the other document, from the same process
+    bool sideLocked = false;      // a lock call went through the side file
+    bool folderLocked = false;    // the document's folder was locked
+  };
+  const std::string documentFolder = folder / "app/state";
+  const std::string elsewhere = folder / "app/elsewhere";
+  for (const std::string_view suffix : {".lock", ".owner"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(suffix) + ", " + c.name);
+      std::filesystem::remove_all(folder / "app");
+      std::filesystem::create_directories(documentFolder);
+      std::filesystem::create_directories(elsewhere);
+      const std::string side = path + std::string(suffix);
+      c.make(side, elsewhere);
+      calls = FaultyCalls();
+      if (c.writeDenied) calls.openFaults.push_back({.suffix = side, .accessMode = O_RDWR});
+      const Doc value{.name = "saved"};
+      const std::optional<Seen> seen = inChild(10, [&] {
+        Seen s;
+        StateFile<Doc> file(path, calls);
+        s.claimed = file.claimOwner();
+        s.saved = file.save(value).written && readBytes(path) == encoded(value);
+        s.elsewhereSaved = StateFile<Doc>(elsewhere + "/other.json", calls).save(value).written;
+        for (const FaultyCalls::Lock& l : calls.locks) {
+          s.sideLocked |= l.path == side;
+          s.folderLocked |= l.path == documentFolder && (l.operation & LOCK_EX) && l.result == 0;
+        }
+        return s;
+      });
+      if (!seen) {
+        ADD_FAILURE() << "the claim or a save never ended";
+        continue;
+      }
+      EXPECT_EQ(seen->claimed, suffix == ".lock");
+      EXPECT_TRUE(seen->saved);
+      EXPECT_TRUE(seen->elsewhereSaved);
+      EXPECT_FALSE(seen->sideLocked);
+      EXPECT_TRUE(seen->folderLocked);
     }
   }
 }
@@ -436,6 +533,51 @@ TEST_F(StateFileTest, LeftCopiesGoOnlyWhenTheSaveHoldsTheLock) {
   EXPECT_TRUE(file.save(Doc{.name = "locked"}).written);
   EXPECT_FALSE(std::filesystem::exists(left));
   EXPECT_EQ(file.load(), Doc{.name = "locked"});
+}
+
+// A name shaped like a temporary copy goes only when it is a regular file
+// without side files of its own. A document of that name has its ".lock"
+// (made before its first write) or its ".owner" beside it, and its saves
+// would be lost with it; links and FIFOs are nothing a writer leaves.
+TEST_F(StateFileTest, TheSweepRemovesLeftCopiesAndNothingElseOfTheirName) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& name);
+    bool removed;
+  } cases[] = {
+      {"a copy a killed writer left", [](const std::string& n) { std::ofstream(n) << "{}"; }, true},
+      {"a document of that name, saved under its own lock",
+       [](const std::string& n) { ASSERT_TRUE(StateFile<Doc>(n).save(Doc{.name = "c"}).written); },
+       false},
+      {"a document of that name whose only side file is its owner's",
+       [](const std::string& n) {
+         std::ofstream(n) << "{}";
+         ASSERT_TRUE(StateFile<Doc>(n).claimOwner());
+       },
+       false},
+      {"a link to a file",
+       [](const std::string& n) {
+         std::ofstream(n + "-target") << "{}";
+         ASSERT_EQ(symlink((n + "-target").c_str(), n.c_str()), 0);
+       },
+       false},
+      {"a link to nothing",
+       [](const std::string& n) { ASSERT_EQ(symlink("nowhere", n.c_str()), 0); }, false},
+      {"a FIFO", [](const std::string& n) { ASSERT_EQ(mkfifo(n.c_str(), 0644), 0); }, false},
+  };
+  const std::string name = path + ".tmp-1-2";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    c.make(name);
+    const Doc value{.name = "b"};
+    EXPECT_TRUE(file.save(value).written);
+    EXPECT_EQ(readBytes(path), encoded(value));
+    std::error_code ignored;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(name, ignored)), !c.removed);
+  }
 }
 
 // The new file takes the permission bits of the one it replaces, exactly:

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +19,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "TracemarkCore/json/Json.h"
@@ -72,6 +77,40 @@ inline std::vector<std::string> namesStartingWith(const std::string& folder,
     if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
   }
   return names;
+}
+
+// What `body` returns when run in a child process of its own; absent when
+// the child gave no answer within `seconds` (it is killed then) or died. A
+// step that waits forever fails its test this way instead of hanging the
+// suite. The child ends with _exit, so the test's folders outlive it.
+template <class Body>
+auto inChild(int seconds, Body body) -> std::optional<decltype(body())> {
+  using Result = decltype(body());
+  static_assert(std::is_trivially_copyable_v<Result>);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const Result result = body();
+    const bool sent = ::write(fds[1], &result, sizeof result) == sizeof result;
+    _exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::optional<Result> answer;
+  if (pid > 0) {
+    pollfd ready{.fd = fds[0], .events = POLLIN, .revents = 0};
+    Result result{};
+    if (::poll(&ready, 1, seconds * 1000) == 1 &&
+        ::read(fds[0], &result, sizeof result) == sizeof result) {
+      answer = result;
+    } else {
+      ::kill(pid, SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+  }
+  ::close(fds[0]);
+  return answer;
 }
 
 // A small settings record. Its keys are not in sorted order ("n" sorts
