@@ -144,10 +144,13 @@ StateDocument& StateDocument::operator=(StateDocument&& other) noexcept {
 
 // The attributes come from the descriptor the bytes are read through, so they
 // describe those bytes even when another process replaces the file meanwhile.
+// Only a regular file is read: a FIFO in the document's place would wait
+// for a writer (so the open does not wait, as for side files) and a device
+// such as /dev/zero would never end.
 StateDocument::Read StateDocument::readFile() const {
   Read result;
-  const int fd =
-      retryingInterrupts([&] { return calls_->open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0); });
+  const int fd = retryingInterrupts(
+      [&] { return calls_->open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0); });
   if (fd < 0) {
     // Only a file that is not there is "no file": anything else (no access,
     // too many open files, a folder in the way) may hide a document that a
@@ -157,6 +160,10 @@ StateDocument::Read StateDocument::readFile() const {
   }
   struct stat info {};
   if (calls_->fstat(fd, &info) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      calls_->close(fd);
+      return result;
+    }
     result.stamp = stampFrom(info);
     result.permissions = info.st_mode & kPermissionBits;
   }
@@ -343,6 +350,14 @@ bool StateDocument::isFileAt(int fd, const std::string& path) const {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// Whether two descriptors are one file; false when either cannot be read.
+bool StateDocument::sameFile(int fd, int otherFd) const {
+  struct stat one {};
+  struct stat other {};
+  if (calls_->fstat(fd, &one) != 0 || calls_->fstat(otherFd, &other) != 0) return false;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 // Opens `path` with `open` and takes an exclusive lock on it, waiting; the
 // outcome of the lock call goes to `locked`. A file that is no longer the one
 // at `path` once locked is dropped and the path opened again; each try opens
@@ -391,7 +406,16 @@ void StateDocument::withLock(FunctionRef<void(bool locked)> step) {
       calls->close(fd);
     }
   };
-  const auto openLockFile = [&] { return openSideFile(lockPath); };
+  // A ".lock" that is this object's own ".owner" (a link to it, a hard link)
+  // would wait forever for the lock this object holds.
+  const auto openLockFile = [&] {
+    const int fd = openSideFile(lockPath);
+    if (fd >= 0 && owner_ >= 0 && sameFile(fd, owner_)) {
+      calls_->close(fd);
+      return -1;
+    }
+    return fd;
+  };
   const auto openFolder = [&] {
     return retryingInterrupts(
         [&] { return calls_->open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });

@@ -126,6 +126,7 @@ class StateDocument {
   void makeFolder() const;
   int openSideFile(const std::string& path) const;
   bool isFileAt(int fd, const std::string& path) const;
+  bool sameFile(int fd, int otherFd) const;
   int lockFileAt(const std::string& path, FunctionRef<int()> open, bool& locked) const;
 
   std::string path_;

@@ -277,12 +277,45 @@ TEST_F(StateFileTest, AnUnreadableFileIsNeitherOverwrittenNorForgotten) {
   }
 }
 
-TEST_F(StateFileTest, AFolderWhereTheDocumentShouldBeIsLeftAlone) {
-  std::filesystem::create_directories(path + "/inside");
-  StateFile<Doc> file(path, calls);
-  EXPECT_FALSE(file.load());
-  EXPECT_FALSE(file.save(Doc{.name = "a"}).written);
-  EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+// What stands where the document should be and is no file may be someone's:
+// it is neither read nor replaced, and nothing waits on it (a FIFO for a
+// writer) or reads it forever (a device).
+TEST_F(StateFileTest, WhatIsNoFileWhereTheDocumentShouldBeIsLeftAlone) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    bool (*stillThere)(const std::string& path);
+  } cases[] = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); },
+       [](const std::string& p) { return std::filesystem::is_directory(p + "/inside"); }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       [](const std::string& p) { return std::filesystem::is_fifo(p); }},
+      {"a link to an endless device",
+       [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       [](const std::string& p) { return std::filesystem::is_symlink(p); }},
+  };
+  struct Seen {
+    bool loaded = true;
+    bool saved = true;
+    bool reloaded = true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    std::filesystem::create_directories(folder / "app/state");
+    c.make(path);
+    const std::optional<Seen> seen = inChild(10, [&] {
+      StateFile<Doc> file(path, calls);
+      return Seen{.loaded = file.load().has_value(),
+                  .saved = file.save(Doc{.name = "a"}).written,
+                  .reloaded = file.reloadIfChanged(Doc{.name = "b"}).has_value()};
+    });
+    ASSERT_TRUE(seen.has_value()) << "a load or save never ended";
+    EXPECT_FALSE(seen->loaded);
+    EXPECT_FALSE(seen->saved);
+    EXPECT_FALSE(seen->reloaded);
+    EXPECT_TRUE(c.stillThere(path));
+  }
 }
 
 // A re-read whose merge is not handed back leaves what was seen alone, so
@@ -468,6 +501,32 @@ TEST_F(StateFileTest, ASideFileThatIsNotAFileIsNeverLocked) {
       EXPECT_FALSE(seen->sideLocked);
       EXPECT_TRUE(seen->folderLocked);
     }
+  }
+}
+
+// This object holds the ".owner" lock for as long as it owns the document, so
+// a ".lock" that is the same file must not be locked a second time.
+TEST_F(StateFileTest, ALockFileThatIsTheOwnerFileIsNotLockedAgain) {
+  struct Case {
+    const char* name;
+    int (*make)(const char* owner, const char* lock);
+  } cases[] = {
+      {"a link to it",
+       [](const char*, const char* lock) { return symlink("doc.json.owner", lock); }},
+      {"a hard link", [](const char* owner, const char* lock) { return link(owner, lock); }},
+  };
+  const std::string owner = path + ".owner";
+  const std::string lock = path + ".lock";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    const std::optional<bool> saved = inChild(10, [&] {
+      StateFile<Doc> file(path, calls);
+      if (!file.claimOwner() || c.make(owner.c_str(), lock.c_str()) != 0) return false;
+      return file.save(Doc{.name = "a"}).written && readBytes(path) == encoded(Doc{.name = "a"});
+    });
+    ASSERT_TRUE(saved.has_value()) << "the save never ended";
+    EXPECT_TRUE(*saved);
   }
 }
 
