@@ -1,6 +1,7 @@
 #include "TracemarkCore/web/SiteIcon.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -234,11 +235,20 @@ void eachAttribute(std::string_view tag, Visit visit) {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Where the raw text of a script or style element that begins at `from` ends:
-// at the "<" of its end tag ("</" and `lowerName` in any letter case, then
-// white space, "/" or ">"); npos when it never ends. Nothing inside it is
-// markup, so "<!--" and "<link" there are script or style text.
-size_t rawTextEnd(std::string_view html, size_t from, std::string_view lowerName) {
+// The elements whose content HTML's tokenizer reads as text up to the
+// element's end tag: raw text (script, style, xmp, iframe, noembed, noframes,
+// and noscript, since the app's browsers run scripts) and title and textarea,
+// whose text differs only in that character references are decoded. Nothing
+// inside them is markup, so "<!--" and "<link" there are text.
+constexpr std::string_view textElements[] = {"script", "style",   "title",    "textarea", "xmp",
+                                             "iframe", "noembed", "noframes", "noscript"};
+
+// Where the text of element `lowerName` that begins at `from` ends: at the
+// "<" of its end tag ("</" and `lowerName` in any letter case, then white
+// space, "/" or ">"); npos when it never ends. Any other "</" is text, and the
+// search never looks behind `from`, so it reads each byte once: the page's
+// scan resumes at the end tag found, or ends with the text.
+size_t textEnd(std::string_view html, size_t from, std::string_view lowerName) {
   for (size_t at = html.find("</", from); at != npos; at = html.find("</", at + 2)) {
     if (!holdsAtAnyCase(html, at + 2, lowerName)) continue;
     const size_t next = at + 2 + lowerName.size();
@@ -255,10 +265,11 @@ size_t rawTextEnd(std::string_view html, size_t from, std::string_view lowerName
 // its ">", in page order, reading the page as HTML's tokenizer does: in the
 // page's text a comment, a start or end tag, a declaration ("<!doctype ...>")
 // or a processing instruction begins; a tag ends at its first ">" outside a
-// quoted attribute value; after a script or style start tag everything up to
-// the element's end tag is raw text. A "<" that begins none of these is text.
-// A comment, tag or raw text that never closes holds the rest of the page, so
-// the scan ends there. Each byte is looked at a bounded number of times.
+// quoted attribute value; after the start tag of a text element (above)
+// everything up to the element's end tag is text, and after a plaintext start
+// tag the rest of the page is. A "<" that begins none of these is text. A
+// comment, tag or text that never closes holds the rest of the page, so the
+// scan ends there. Each byte is looked at a bounded number of times.
 template <class Visit>
 void eachLinkTag(std::string_view html, Visit visit) {
   size_t at = 0;
@@ -289,13 +300,15 @@ void eachLinkTag(std::string_view html, Visit visit) {
     const size_t length =
         walkTag(html.substr(at), true, [](std::string_view, std::string_view) { return true; });
     if (length == npos) return;
-    const size_t tagEnd = at + length;
-    if (!endTag && isNamed(name, "link")) visit(html.substr(at, length));
-    at = tagEnd;
-    if (!endTag) {
-      for (std::string_view raw : {std::string_view("script"), std::string_view("style")}) {
-        if (isNamed(name, raw)) at = rawTextEnd(html, at, raw);
-      }
+    const size_t tagStart = at;
+    at += length;
+    if (endTag) continue;
+    if (isNamed(name, "link")) visit(html.substr(tagStart, length));
+    if (isNamed(name, "plaintext")) return;  // no end tag ends its text
+    const auto* element = std::find_if(std::begin(textElements), std::end(textElements),
+                                       [&](std::string_view text) { return isNamed(name, text); });
+    if (element != std::end(textElements)) {
+      at = textEnd(html, at, *element);
       if (at == npos) return;
     }
   }

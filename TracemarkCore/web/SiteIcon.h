@@ -48,11 +48,14 @@ inline constexpr int64_t fallbackPenalty = 8;  // a declared icon wins a tie
 // The icons `html` declares and the two fallbacks, ranked by score. A link
 // tag counts where HTML reads one: in the page's text, not inside a comment,
 // inside another tag (a quoted attribute value holds "<!--" and "<link" as
-// text) or inside the raw text of a script or style element; it ends at its
-// first ">" outside quoted values, and one the page never closes is none. A
-// link counts when its rel has a space-separated piece ending in "icon" and no
-// "mask", and its href (references decoded, trimmed of blanks, not empty)
-// resolves against `pageURL` to an http or https address.
+// text), inside an element whose content is text up to its end tag (script,
+// style, title, textarea, xmp, iframe, noembed, noframes, noscript) or after
+// a plaintext start tag; it ends at its first ">" outside quoted values, and
+// one the page never closes is none. A link counts when its rel has a
+// space-separated piece ending in "icon" and no "mask", and its href
+// (references decoded, trimmed of blanks, not empty) resolves against
+// `pageURL` to an http or https address. Addresses resolve against `pageURL`
+// even when the page names a <base href>.
 // A fallback is left out when a candidate has its address already, or when
 // the page's root is not http or https. Empty when `pageURL` is not absolute.
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/web/SiteIcon.h"
@@ -24,6 +25,17 @@ Candidate fallback(const char* path, const char* rel) {
 
 const Candidate touchFallback = fallback("apple-touch-icon.png", "apple-touch-icon");  // 180 - 8
 const Candidate faviconFallback = fallback("favicon.ico", "icon");                     // 32 - 8
+
+// The icon paths on example.com that `html` declares, in page order.
+std::vector<std::string> declaredPaths(const std::string& html) {
+  std::vector<std::string> declared;
+  for (const Candidate& found : SiteIcon::candidates(html, "https://example.com/")) {
+    if (found.rel.find("fallback") == std::string::npos) {
+      declared.push_back(found.url.substr(std::string("https://example.com").size()));
+    }
+  }
+  return declared;
+}
 
 TEST(SiteIconTest, PageWithoutLinksGetsBothFallbacks) {
   EXPECT_EQ(SiteIcon::candidates("<html><head><title>x</title></head></html>", page),
@@ -164,15 +176,88 @@ TEST(SiteIconTest, LinksCountOnlyWhereHtmlReadsATag) {
        "<!DOCTYPE html><?xml version=\"1.0\"?><p>1 < 2 </ p></><link rel=icon href=/a.png>",
        {"/a.png"}},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> declared;
-    for (const Candidate& found : SiteIcon::candidates(c.html, "https://example.com/")) {
-      if (found.rel.find("fallback") == std::string::npos) {
-        declared.push_back(found.url.substr(std::string("https://example.com").size()));
-      }
+  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+}
+
+// `pattern` with every "{e}" replaced by `name` and every "{E}" by `upperName`.
+std::string withElement(std::string pattern, const std::string& name,
+                        const std::string& upperName) {
+  for (const auto& [placeholder, text] : {std::pair{"{e}", name}, std::pair{"{E}", upperName}}) {
+    for (size_t at; (at = pattern.find(placeholder)) != std::string::npos;) {
+      pattern.replace(at, 3, text);
     }
-    EXPECT_EQ(declared, c.declared) << c.what;
   }
+  return pattern;
+}
+
+// HTML reads the content of these elements as text up to their end tag, so a
+// link or a "<!--" there is text; a browser neither loads that link nor opens
+// a comment that could hide a later one.
+TEST(SiteIconTest, ElementsWhoseContentIsTextHoldNoTags) {
+  const std::pair<const char*, const char*> elements[] = {
+      {"script", "SCRIPT"},     {"style", "STYLE"},       {"title", "TITLE"},
+      {"textarea", "TEXTAREA"}, {"xmp", "XMP"},           {"iframe", "IFRAME"},
+      {"noembed", "NOEMBED"},   {"noframes", "NOFRAMES"}, {"noscript", "NOSCRIPT"},
+  };
+  struct Case {
+    const char* what;
+    const char* html;  // {e} the element's name, {E} the same in capitals
+    std::vector<std::string> declared;
+  } cases[] = {
+      {"a link inside is text, one after the end tag is a tag",
+       "<{e}><link rel=icon href=/in.png></{e}><link rel=icon href=/after.png>",
+       {"/after.png"}},
+      {"<!-- inside opens no comment",
+       "<{e}><!--</{e}><link rel=icon href=/after.png>-->",
+       {"/after.png"}},
+      {"an end tag in capitals, closed by white space or a slash",
+       "<{E} lang=en><link rel=icon href=/in.png></{E}\n><link rel=icon href=/a.png>"
+       "<{e}><link rel=icon href=/in.png></{E}/><link rel=icon href=/b.png>",
+       {"/a.png", "/b.png"}},
+      {"an end tag whose name runs on ends nothing",
+       "<{e}></{e}x><link rel=icon href=/in.png></{e}-><link rel=icon href=/in.png>"
+       "</{e}><link rel=icon href=/after.png>",
+       {"/after.png"}},
+      {"another element's end tag ends nothing",
+       "<{e}></p></div></textareas><link rel=icon href=/in.png></{e}>"
+       "<link rel=icon href=/after.png>",
+       {"/after.png"}},
+      {"a self-closed start tag still opens its text",
+       "<{e}/><link rel=icon href=/in.png></{e}><link rel=icon href=/after.png>",
+       {"/after.png"}},
+      {"text that never ends holds the rest of the page",
+       "<link rel=icon href=/before.png><{e}><link rel=icon href=/in.png></{e}",
+       {"/before.png"}},
+      {"a start tag that only begins with the name opens no text",
+       "<{e}x><link rel=icon href=/a.png></{e}x><link rel=icon href=/b.png>",
+       {"/a.png", "/b.png"}},
+  };
+  for (const auto& [name, upperName] : elements) {
+    for (const Case& c : cases) {
+      const std::string html = withElement(c.html, name, upperName);
+      EXPECT_EQ(declaredPaths(html), c.declared) << name << ": " << c.what << "\n" << html;
+    }
+  }
+}
+
+TEST(SiteIconTest, EverythingAfterPlaintextIsText) {
+  struct Case {
+    const char* what;
+    const char* html;
+    std::vector<std::string> declared;
+  } cases[] = {
+      {"a link after it",
+       "<link rel=icon href=/a.png><plaintext><link rel=icon href=/in.png>",
+       {"/a.png"}},
+      {"its own end tag ends nothing",
+       "<PlainText class=x></plaintext><link rel=icon href=/in.png>",
+       {}},
+      {"a comment opener and a script end tag are text",
+       "<plaintext><!--</script>--><link rel=icon href=/in.png>",
+       {}},
+      {"a name that only begins like it", "<plaintexts><link rel=icon href=/a.png>", {"/a.png"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
 }
 
 TEST(SiteIconTest, Attribute) {
