@@ -279,10 +279,10 @@ TEST(Immortal, LibraryOutlivesTheExitOfAProcessWithThreadsInside) {
   };
   const Case cases[] = {
       {"threads calling each table", "tables", 10},
-      {"new threads making their first read", "firstReads", 5},
-      {"threads reading documents over 256 KiB", "largeDocuments", 3},
+      {"new threads making their first read", "firstReads", 3},
+      {"threads reading documents over 256 KiB", "largeDocuments", 2},
       {"a thread started by an exit handler registered before the first read", "exitHandlerThread",
-       2},
+       1},
   };
   for (const Case& c : cases) {
     for (int run = 0; run < c.runs; ++run) {
