@@ -498,12 +498,31 @@ std::unique_ptr<simdjson::dom::parser> newParser(size_t size) {
 // One parser per thread, reused for documents up to kKeptDocument; a
 // reading nested inside another (a codec that reads text of its own) gets a
 // parser of its own.
+//
+// The record has no destructor, so it stays whole for as long as its thread
+// runs code: exit() runs the main thread's thread-exit destructors before
+// the exit handlers and the destructors of statics, and a read from those
+// would otherwise find its parser freed. The parser is freed by a destructor
+// of its own, after which the thread's reads each get a parser for the read
+// alone.
 struct ThreadParser {
-  std::unique_ptr<simdjson::dom::parser> parser;
+  simdjson::dom::parser* parser = nullptr;
   bool busy = false;
+  bool released = false;
 };
 
 thread_local ThreadParser threadParser;
+
+struct ThreadParserRelease {
+  bool armed = false;
+  ~ThreadParserRelease() {
+    delete threadParser.parser;
+    threadParser.parser = nullptr;
+    threadParser.released = true;
+  }
+};
+
+thread_local ThreadParserRelease threadParserRelease;
 
 }  // namespace
 
@@ -514,10 +533,13 @@ std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)
   if (bytes.empty()) bytes = std::string_view("", 0);
   std::unique_ptr<simdjson::dom::parser> own;
   simdjson::dom::parser* parser = nullptr;
-  const bool shared = !threadParser.busy && bytes.size() <= kKeptDocument;
+  const bool shared = !threadParser.busy && !threadParser.released && bytes.size() <= kKeptDocument;
   if (shared) {
-    if (!threadParser.parser) threadParser.parser = newParser(bytes.size());
-    parser = threadParser.parser.get();
+    if (threadParser.parser == nullptr) {
+      threadParser.parser = newParser(bytes.size()).release();
+      threadParserRelease.armed = true;  // the first use sets up its destructor
+    }
+    parser = threadParser.parser;
   } else {
     own = newParser(bytes.size());
     parser = own.get();

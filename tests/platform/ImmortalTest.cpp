@@ -204,6 +204,16 @@ void exitIntoAThreadThatReads() {
   std::exit(0);
 }
 
+// An exit handler reads on the main thread, whose own thread-exit
+// destructors exit() has run by then.
+void exitIntoReads() {
+  std::atexit([] {
+    if (!readSmall() || !readLarge(largeText()) || !readSmall()) std::_Exit(3);
+  });
+  if (!readSmall()) std::_Exit(3);
+  std::exit(0);
+}
+
 // The child's side: what its threads do while it exits is named by
 // TRACEMARK_IMMORTAL_CHILD. A wrong answer is a fault of its own, not of
 // exiting: the child says so apart, with status 3.
@@ -214,6 +224,7 @@ TEST(Immortal, DISABLED_ExitWithCallsRunning) {
   if (std::strcmp(role, "firstReads") == 0) exitWhileNewThreadsRead();
   if (std::strcmp(role, "largeDocuments") == 0) exitWhileLargeDocumentsRead();
   if (std::strcmp(role, "exitHandlerThread") == 0) exitIntoAThreadThatReads();
+  if (std::strcmp(role, "exitHandlerRead") == 0) exitIntoReads();
   std::_Exit(4);
 }
 
@@ -283,6 +294,7 @@ TEST(Immortal, LibraryOutlivesTheExitOfAProcessWithThreadsInside) {
       {"threads reading documents over 256 KiB", "largeDocuments", 2},
       {"a thread started by an exit handler registered before the first read", "exitHandlerThread",
        1},
+      {"the main thread reading from an exit handler", "exitHandlerRead", 1},
   };
   for (const Case& c : cases) {
     for (int run = 0; run < c.runs; ++run) {
