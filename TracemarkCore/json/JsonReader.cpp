@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "TracemarkCore/json/Json.h"
+#include "TracemarkCore/platform/Immortal.h"
 #include "TracemarkCore/platform/Numbers.h"
 
 namespace tracemark::Json {
@@ -410,9 +411,80 @@ Outcome<Value> readStrictly(std::string_view bytes) {
 // that shows from about 64 KiB up to a megabyte; the bound keeps a thread's share under 4 MB.
 constexpr size_t kKeptDocument = size_t{256} << 10;
 
+// simdjson makes each parser through the implementation it picked for this
+// CPU. It keeps that implementation, and the others and its picker, in
+// function-local statics, which exit() destroys while its pointer to the
+// picked one stays: a parser made after exit() has begun (a thread's first
+// read, a large document) would call a pure virtual function of a destroyed
+// object, and the process would abort. So, before the first parser, the
+// picked implementation is replaced by one of the same class that is never
+// destroyed. The classes are the ones simdjson.h declares for this target; a
+// name outside them leaves simdjson's own choice in place.
+template <class Implementation>
+const simdjson::implementation* lasting() {
+  static Immortal<const Implementation> held;
+  return &*held;
+}
+
+// What simdjson picks when SIMDJSON_FORCE_IMPLEMENTATION names none it has:
+// its class is not in the header, so this one refuses the same way. Every
+// parser is refused, and the strict reader reads everything.
+class Refusing final : public simdjson::implementation {
+ public:
+  Refusing()
+      : simdjson::implementation("unsupported", "Unsupported CPU (no detected SIMD instructions)",
+                                 0) {}
+  simdjson::error_code create_dom_parser_implementation(
+      size_t, size_t,
+      std::unique_ptr<simdjson::internal::dom_parser_implementation>&) const noexcept override {
+    return simdjson::UNSUPPORTED_ARCHITECTURE;
+  }
+  simdjson::error_code minify(const uint8_t*, size_t, uint8_t*, size_t&) const noexcept override {
+    return simdjson::UNSUPPORTED_ARCHITECTURE;
+  }
+  bool validate_utf8(const char*, size_t) const noexcept override { return false; }
+};
+
+const simdjson::implementation* lastingImplementation(std::string_view name) {
+#if SIMDJSON_IMPLEMENTATION_ICELAKE
+  if (name == "icelake") return lasting<simdjson::icelake::implementation>();
+#endif
+#if SIMDJSON_IMPLEMENTATION_HASWELL
+  if (name == "haswell") return lasting<simdjson::haswell::implementation>();
+#endif
+#if SIMDJSON_IMPLEMENTATION_WESTMERE
+  if (name == "westmere") return lasting<simdjson::westmere::implementation>();
+#endif
+#if SIMDJSON_IMPLEMENTATION_ARM64
+  if (name == "arm64") return lasting<simdjson::arm64::implementation>();
+#endif
+#if SIMDJSON_IMPLEMENTATION_PPC64
+  if (name == "ppc64") return lasting<simdjson::ppc64::implementation>();
+#endif
+#if SIMDJSON_IMPLEMENTATION_FALLBACK
+  if (name == "fallback") return lasting<simdjson::fallback::implementation>();
+#endif
+  if (name == "unsupported") return lasting<Refusing>();
+  return nullptr;
+}
+
+// Called before every parser is made; the work is done by the first call.
+void keepImplementation() {
+  static const bool kept = [] {
+    // Asking the name makes simdjson pick, as its first parser would.
+    const simdjson::implementation* held =
+        lastingImplementation(simdjson::get_active_implementation()->name());
+    if (held == nullptr) return false;
+    simdjson::get_active_implementation() = held;
+    return true;
+  }();
+  (void)kept;
+}
+
 // A parser with room for `size` bytes of document, or nullptr when the
 // memory is not there.
 std::unique_ptr<simdjson::dom::parser> newParser(size_t size) {
+  keepImplementation();
   auto parser = std::make_unique<simdjson::dom::parser>();
   // The nesting cap is the parser's own: deeper text is refused, and then
   // worded by the strict reader.
@@ -426,12 +498,31 @@ std::unique_ptr<simdjson::dom::parser> newParser(size_t size) {
 // One parser per thread, reused for documents up to kKeptDocument; a
 // reading nested inside another (a codec that reads text of its own) gets a
 // parser of its own.
+//
+// The record has no destructor, so it stays whole for as long as its thread
+// runs code: exit() runs the main thread's thread-exit destructors before
+// the exit handlers and the destructors of statics, and a read from those
+// would otherwise find its parser freed. The parser is freed by a destructor
+// of its own, after which the thread's reads each get a parser for the read
+// alone.
 struct ThreadParser {
-  std::unique_ptr<simdjson::dom::parser> parser;
+  simdjson::dom::parser* parser = nullptr;
   bool busy = false;
+  bool released = false;
 };
 
 thread_local ThreadParser threadParser;
+
+struct ThreadParserRelease {
+  bool armed = false;
+  ~ThreadParserRelease() {
+    delete threadParser.parser;
+    threadParser.parser = nullptr;
+    threadParser.released = true;
+  }
+};
+
+thread_local ThreadParserRelease threadParserRelease;
 
 }  // namespace
 
@@ -442,10 +533,13 @@ std::optional<Error> readDocument(std::string_view bytes, FunctionRef<void(View)
   if (bytes.empty()) bytes = std::string_view("", 0);
   std::unique_ptr<simdjson::dom::parser> own;
   simdjson::dom::parser* parser = nullptr;
-  const bool shared = !threadParser.busy && bytes.size() <= kKeptDocument;
+  const bool shared = !threadParser.busy && !threadParser.released && bytes.size() <= kKeptDocument;
   if (shared) {
-    if (!threadParser.parser) threadParser.parser = newParser(bytes.size());
-    parser = threadParser.parser.get();
+    if (threadParser.parser == nullptr) {
+      threadParser.parser = newParser(bytes.size()).release();
+      threadParserRelease.armed = true;  // the first use sets up its destructor
+    }
+    parser = threadParser.parser;
   } else {
     own = newParser(bytes.size());
     parser = own.get();

@@ -1,9 +1,11 @@
-// The library's constant tables outlive every thread that reads them: this
-// test binary starts copies of itself (the disabled test
-// Immortal.DISABLED_ExitWithCallsRunning) whose threads keep calling into the
-// library while the process exits, and requires each copy to end cleanly.
+// The library's constant tables, and the JSON parser's machinery, outlive
+// every thread that uses them: this test binary starts copies of itself (the
+// disabled test Immortal.DISABLED_ExitWithCallsRunning) whose threads keep
+// calling into the library while the process exits, and requires each copy
+// to end cleanly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <simdjson.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,17 +115,35 @@ bool callTheTables() {
   return ok;
 }
 
-// The child's side: threads call the tables without pause while the process
-// exits under them.
-TEST(Immortal, DISABLED_ExitWithCallsRunning) {
-  const char* role = std::getenv("TRACEMARK_IMMORTAL_CHILD");
-  if (role == nullptr) GTEST_SKIP() << "runs only in the child processes of ImmortalTest";
-  // A wrong answer is a fault of its own, not of exiting: say so apart.
+// A small record read from JSON text; false when the answer is wrong.
+bool readSmall() {
+  const Outcome<Bookmark> read =
+      Json::decode<Bookmark>(R"({"url":"https://a.b","pinned":true})", Json::DecodeOptions{});
+  return read.ok() && read->url == "https://a.b" && read->pinned;
+}
+
+// A record whose text is larger than the documents a thread keeps its parser
+// for (256 KiB), so that every read makes a parser of its own.
+bool readLarge(const std::string& text) {
+  const Outcome<Bookmark> read = Json::decode<Bookmark>(text, Json::DecodeOptions{});
+  return read.ok() && read->title && read->title->size() == 300000;
+}
+
+std::string largeText() { return R"({"url":"u","title":")" + std::string(300000, 'x') + R"("})"; }
+
+// Exit-time work of the app's own, registered before the first read: exit()
+// runs it after the statics that the first read built are gone, so a thread
+// that makes a parser meanwhile meets whatever they left. 20 ms makes that
+// window wide enough to be met in nearly every run.
+void registerExitWork() {
+  std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+}
+
+// Threads call the tables without pause while the process exits under them.
+// Every thread has been through each call once before the clock starts, so
+// that all of them are inside the calls when the process exits.
+void exitWithTablesInUse() {
   if (!callTheTables()) std::_Exit(3);
-  // Every thread has been through each call once before the clock starts, so
-  // that a slow start under load cannot leave a thread still setting up its
-  // own state (its JSON parser, whose maker lives in simdjson's statics) when
-  // the process exits.
   static std::atomic<int> started{0};
   for (int i = 0; i < 8; ++i) {
     std::thread([] {
@@ -137,21 +158,100 @@ TEST(Immortal, DISABLED_ExitWithCallsRunning) {
   std::exit(0);
 }
 
+// Threads started as the process exits keep starting threads whose first
+// read makes that thread's parser.
+void exitWhileNewThreadsRead() {
+  registerExitWork();
+  if (!readSmall()) std::_Exit(3);
+  for (int i = 0; i < 4; ++i) {
+    std::thread([] {
+      for (;;) {
+        std::thread([] {
+          if (!readSmall()) std::_Exit(3);
+        }).join();
+      }
+    }).detach();
+  }
+  std::exit(0);
+}
+
+// Threads keep reading documents that each get a parser of their own.
+void exitWhileLargeDocumentsRead() {
+  registerExitWork();
+  static std::atomic<int> started{0};
+  for (int i = 0; i < 4; ++i) {
+    std::thread([] {
+      const std::string text = largeText();
+      for (bool first = true;; first = false) {
+        if (!readLarge(text)) std::_Exit(3);
+        if (first) ++started;
+      }
+    }).detach();
+  }
+  while (started < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::exit(0);
+}
+
+// An exit handler registered before the first read starts a thread that
+// reads, and waits for it.
+void exitIntoAThreadThatReads() {
+  std::atexit([] {
+    bool ok = false;
+    std::thread([&ok] { ok = readSmall(); }).join();
+    if (!ok) std::_Exit(3);
+  });
+  if (!readSmall()) std::_Exit(3);
+  std::exit(0);
+}
+
+// An exit handler reads on the main thread, whose own thread-exit
+// destructors exit() has run by then.
+void exitIntoReads() {
+  std::atexit([] {
+    if (!readSmall() || !readLarge(largeText()) || !readSmall()) std::_Exit(3);
+  });
+  if (!readSmall()) std::_Exit(3);
+  std::exit(0);
+}
+
+// The child's side: what its threads do while it exits is named by
+// TRACEMARK_IMMORTAL_CHILD. A wrong answer is a fault of its own, not of
+// exiting: the child says so apart, with status 3.
+TEST(Immortal, DISABLED_ExitWithCallsRunning) {
+  const char* role = std::getenv("TRACEMARK_IMMORTAL_CHILD");
+  if (role == nullptr) GTEST_SKIP() << "runs only in the child processes of ImmortalTest";
+  if (std::strcmp(role, "tables") == 0) exitWithTablesInUse();
+  if (std::strcmp(role, "firstReads") == 0) exitWhileNewThreadsRead();
+  if (std::strcmp(role, "largeDocuments") == 0) exitWhileLargeDocumentsRead();
+  if (std::strcmp(role, "exitHandlerThread") == 0) exitIntoAThreadThatReads();
+  if (std::strcmp(role, "exitHandlerRead") == 0) exitIntoReads();
+  std::_Exit(4);
+}
+
 std::string thisProgram() {
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "/proc/self/exe";
 }
 
-// Runs the child once; its wait status.
-int runChild() {
+// Runs the child once in `role`, with simdjson held to `implementation`
+// when one is named; its wait status.
+int runChild(std::string_view role, std::string_view implementation = {}) {
   const std::string program = thisProgram();
   std::vector<std::string> arguments = {program,
                                         "--gtest_filter=Immortal.DISABLED_ExitWithCallsRunning",
                                         "--gtest_also_run_disabled_tests"};
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.emplace_back("TRACEMARK_IMMORTAL_CHILD=1");
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("TRACEMARK_IMMORTAL_CHILD=")) continue;
+    if (!implementation.empty() && entry.starts_with("SIMDJSON_FORCE_IMPLEMENTATION=")) continue;
+    env.emplace_back(entry);
+  }
+  env.emplace_back("TRACEMARK_IMMORTAL_CHILD=" + std::string(role));
+  if (!implementation.empty()) {
+    env.emplace_back("SIMDJSON_FORCE_IMPLEMENTATION=" + std::string(implementation));
+  }
   std::vector<char*> argv, envp;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -176,13 +276,49 @@ std::string describe(int status) {
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-// Before the tables were immortal, exit() freed a compiled pattern under a
-// running match and about three runs in four died with SIGSEGV.
-TEST(Immortal, TablesOutliveTheExitOfAProcessWithThreadsInside) {
-  for (int run = 0; run < 10; ++run) {
-    const int status = runChild();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "run " << run << ": " << describe(status);
+// Each case is a way for a thread to be inside the library while the process
+// exits. The library's statics must outlive them all: before the tables were
+// immortal, exit() freed a compiled pattern under a running match and about
+// three runs in four died with SIGSEGV; before simdjson's implementation was
+// kept, a parser made after exit() began called into a destroyed object and
+// aborted (first reads in about nine runs in ten, the others in every run).
+TEST(Immortal, LibraryOutlivesTheExitOfAProcessWithThreadsInside) {
+  struct Case {
+    const char* name;
+    const char* role;
+    int runs;
+  };
+  const Case cases[] = {
+      {"threads calling each table", "tables", 10},
+      {"new threads making their first read", "firstReads", 3},
+      {"threads reading documents over 256 KiB", "largeDocuments", 2},
+      {"a thread started by an exit handler registered before the first read", "exitHandlerThread",
+       1},
+      {"the main thread reading from an exit handler", "exitHandlerRead", 1},
+  };
+  for (const Case& c : cases) {
+    for (int run = 0; run < c.runs; ++run) {
+      const int status = runChild(c.role);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << c.name << ", run " << run << ": " << describe(status);
+        break;
+      }
+    }
+  }
+}
+
+// simdjson picks its code by the CPU, so which implementation a process uses
+// depends on the machine: the late read works with each one this CPU can run,
+// and with the stand-in simdjson takes when told to use one it does not have
+// (which refuses to parse, leaving every read to the strict reader).
+TEST(Immortal, EachJsonImplementationOutlivesExit) {
+  std::vector<std::string> names = {"no-such-implementation"};
+  for (const simdjson::implementation* implementation : simdjson::get_available_implementations()) {
+    if (implementation->supported_by_runtime_system()) names.push_back(implementation->name());
+  }
+  for (const std::string& name : names) {
+    const int status = runChild("exitHandlerThread", name);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << describe(status);
   }
 }
 
