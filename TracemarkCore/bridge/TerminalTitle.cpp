@@ -71,11 +71,11 @@ bool needsEscapes(std::string_view argument) {
 }
 
 // Dollar-single quotes, the one form in which a shell reads a byte that the
-// line itself does not hold. The quote goes in as \x27
-// rather than \' because the history expansion of older bash (3.2, still
-// macOS's) ends the quoted text at any quote, so a "!" after \' would expand.
-// Exactly two hex digits follow each \x, and a shell reads at most two, so
-// the byte after an escape is never taken into it.
+// line itself does not hold. The quote goes in as \x27 rather than \' because
+// the history expansion of older bash (3.2, still macOS's) ends the quoted
+// text at any quote, so a "!" after \' would expand. Exactly two hex digits
+// follow each \x, and a shell reads at most two, so the byte after an escape
+// is never taken into it.
 void appendDollarQuoted(std::string& out, std::string_view argument) {
   out += "$'";
   for (char ch : argument) {
