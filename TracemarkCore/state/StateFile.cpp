@@ -48,6 +48,11 @@ namespace detail {
 
 namespace {
 
+// Whether two attribute records describe one file.
+bool sameInode(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 // Side files and the document's temporary copies are created with these
 // permission bits (less the umask), folders with the usual ones.
 constexpr mode_t kFileMode = 0644;
@@ -347,7 +352,7 @@ bool StateDocument::isFileAt(int fd, const std::string& path) const {
   struct stat named {};
   if (calls_->fstat(fd, &held) != 0) return true;
   if (calls_->stat(path.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
-  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return sameInode(held, named);
 }
 
 // Whether two descriptors are one file; false when either cannot be read.
@@ -355,7 +360,7 @@ bool StateDocument::sameFile(int fd, int otherFd) const {
   struct stat one {};
   struct stat other {};
   if (calls_->fstat(fd, &one) != 0 || calls_->fstat(otherFd, &other) != 0) return false;
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+  return sameInode(one, other);
 }
 
 // Opens `path` with `open` and takes an exclusive lock on it, waiting; the
