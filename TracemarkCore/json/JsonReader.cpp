@@ -481,6 +481,15 @@ void keepImplementation() {
   (void)kept;
 }
 
+// The keeping is also done while this file's statics are built, before main
+// and before any thread of the app's: asking simdjson for its choice builds
+// its picker and registers the picker's destruction, so when a process's
+// first read came from a thread while main returned, exit() could destroy
+// the picker between that question and the answer, and the read then used
+// simdjson's own, mortal, choice. Reads made by other statics before these
+// are built still keep it through the call above.
+[[maybe_unused]] const bool keptBeforeMain = (keepImplementation(), true);
+
 // A parser with room for `size` bytes of document, or nullptr when the
 // memory is not there.
 std::unique_ptr<simdjson::dom::parser> newParser(size_t size) {

@@ -214,6 +214,21 @@ void exitIntoReads() {
   std::exit(0);
 }
 
+// Before the child's first read, simdjson already makes parsers through the
+// implementation the library keeps: one that none of simdjson's own objects
+// is, and that stays in place when asked its name (simdjson's picker, asked
+// that, puts its choice in its place). Exit status 5 when it is not.
+void checkKeptBeforeFirstRead() {
+  const simdjson::implementation* active = simdjson::get_active_implementation();
+  for (const simdjson::implementation* own : simdjson::get_available_implementations()) {
+    if (own == active) std::_Exit(5);
+  }
+  const std::string name = active->name();
+  if (simdjson::get_active_implementation() != active || name.empty()) std::_Exit(5);
+  if (!readSmall()) std::_Exit(3);
+  std::exit(0);
+}
+
 // The child's side: what its threads do while it exits is named by
 // TRACEMARK_IMMORTAL_CHILD. A wrong answer is a fault of its own, not of
 // exiting: the child says so apart, with status 3.
@@ -225,6 +240,7 @@ TEST(Immortal, DISABLED_ExitWithCallsRunning) {
   if (std::strcmp(role, "largeDocuments") == 0) exitWhileLargeDocumentsRead();
   if (std::strcmp(role, "exitHandlerThread") == 0) exitIntoAThreadThatReads();
   if (std::strcmp(role, "exitHandlerRead") == 0) exitIntoReads();
+  if (std::strcmp(role, "keptBeforeFirstRead") == 0) checkKeptBeforeFirstRead();
   std::_Exit(4);
 }
 
@@ -311,13 +327,29 @@ TEST(Immortal, LibraryOutlivesTheExitOfAProcessWithThreadsInside) {
 // depends on the machine: the late read works with each one this CPU can run,
 // and with the stand-in simdjson takes when told to use one it does not have
 // (which refuses to parse, leaving every read to the strict reader).
-TEST(Immortal, EachJsonImplementationOutlivesExit) {
+std::vector<std::string> implementationNames() {
   std::vector<std::string> names = {"no-such-implementation"};
   for (const simdjson::implementation* implementation : simdjson::get_available_implementations()) {
     if (implementation->supported_by_runtime_system()) names.push_back(implementation->name());
   }
-  for (const std::string& name : names) {
+  return names;
+}
+
+TEST(Immortal, EachJsonImplementationOutlivesExit) {
+  for (const std::string& name : implementationNames()) {
     const int status = runChild("exitHandlerThread", name);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << describe(status);
+  }
+}
+
+// A process's first read may come from a thread while main returns, and
+// exit() may then destroy simdjson's picker while the reader asks it which
+// implementation to keep: so the keeping is done before main, whichever
+// implementation simdjson picks or is told to use. Before, the picker was
+// still in place when main began.
+TEST(Immortal, JsonImplementationIsKeptBeforeMain) {
+  for (const std::string& name : implementationNames()) {
+    const int status = runChild("keptBeforeFirstRead", name);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": " << describe(status);
   }
 }
