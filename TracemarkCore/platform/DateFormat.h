@@ -45,12 +45,14 @@ namespace tracemark::DateFormat {
 // left over after the pattern fails, since ICU itself stops quietly after a
 // matching prefix. A zone field in the text sets the offset; without one,
 // times are the wall clock of `zone`. Fields the pattern lacks take ICU's
-// defaults (1970-01-01, midnight). A number in the text is a run of decimal
-// digits (any script) and nothing else: a sign, an exponent ("1E1"), "NaN"
-// or "INF", which ICU's number reader would take, fails, so negative
-// extended years and Julian days do not read either. Absent for text that
-// does not fit, an unknown zone or a malformed pattern (as for posixText),
-// and for text holding more than nine digits in a row (any script), which
+// defaults (1970-01-01, midnight). A decimal digit of any script counts as
+// one character and as its value, in numbers, in names ("Q3") and in the
+// pattern's literals alike: text reads as it would in ASCII digits. A number
+// in the text is a run of digits and nothing else: a sign, an exponent
+// ("1E1"), "NaN" or "INF", which ICU's number reader would take, fails, so
+// negative extended years and Julian days do not read either. Absent for
+// text that does not fit, an unknown zone or a malformed pattern (as for
+// posixText), and for text holding more than nine digits in a row, which
 // ICU's 32-bit fields would wrap, so fields that abut without a separator
 // cannot total more than nine digits.
 std::optional<Date> posixDate(std::string_view text, std::string_view pattern,

@@ -35,12 +35,30 @@ constexpr size_t kMaxText = 4096;
 // longer runs wrap, and a fraction of 35 digits or more divides by zero.
 constexpr int32_t kMaxDigitRun = 9;
 
-// True when `text` holds more than kMaxDigitRun decimal digits in a row, in
-// any script (ICU reads them all).
+// `text` with every decimal digit (category Nd, any script) replaced by the
+// ASCII digit of the same value. ICU cuts numbers that abut without a
+// separator after a count of UTF-16 units, where a digit beyond the BMP
+// (U+1D7CE MATHEMATICAL BOLD DIGIT ZERO) takes two, and reads zone offsets
+// and names such as "Q3" in ASCII digits alone; in ASCII every digit is one
+// unit and every reader of ICU's takes it.
+icu::UnicodeString withAsciiDigits(const icu::UnicodeString& text) {
+  icu::UnicodeString ascii;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    const int32_t digit = u_charType(c) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(c) : -1;
+    ascii.append(digit >= 0 ? static_cast<UChar32>(u'0' + digit) : c);
+  }
+  return ascii;
+}
+
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// True when `text` (digits in ASCII) holds more than kMaxDigitRun digits in a
+// row.
 bool hasLongDigitRun(const icu::UnicodeString& text) {
   int32_t run = 0;
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-    run = u_isdigit(text.char32At(i)) ? run + 1 : 0;
+  for (int32_t i = 0; i < text.length(); ++i) {
+    run = isAsciiDigit(text[i]) ? run + 1 : 0;
     if (run > kMaxDigitRun) return true;
   }
   return false;
@@ -50,7 +68,7 @@ bool hasLongDigitRun(const icu::UnicodeString& text) {
 // also takes an exponent ("1E1" as ten, "429496730E1" wrapped to four), a
 // sign, and "NaN", "INF" or the infinity sign as zero; its switches turn off
 // the exponent alone. Dates write their numbers as plain digits, so this
-// reader takes exactly a run of decimal digits (any script, as ICU's own)
+// reader takes exactly a run of ASCII digits (posixDate gives it no others)
 // and fails on anything else. Runs longer than kMaxDigitRun never get here;
 // the value saturates rather than wraps all the same. posixDate only reads
 // with it, so it writes nothing.
@@ -74,11 +92,9 @@ class DigitRunReader final : public icu::NumberFormat {
     const int32_t start = position.getIndex();
     int32_t end = start;
     int64_t value = 0;
-    while (end < text.length()) {
-      const int32_t digit = u_charDigitValue(text.char32At(end));
-      if (digit < 0) break;
-      value = std::min<int64_t>(value * 10 + digit, std::numeric_limits<int32_t>::max());
-      end = text.moveIndex32(end, 1);
+    for (; end < text.length() && isAsciiDigit(text[end]); ++end) {
+      value =
+          std::min<int64_t>(value * 10 + (text[end] - u'0'), std::numeric_limits<int32_t>::max());
     }
     if (end <= start) {
       position.setErrorIndex(start);
@@ -188,15 +204,23 @@ std::optional<std::string> posixText(Date date, std::string_view pattern, const 
 
 std::optional<Date> posixDate(std::string_view text, std::string_view pattern,
                               const TimeZone& zone) {
-  if (text.empty() || text.size() > kMaxText) return std::nullopt;
+  // The limit holds for the text with ASCII digits, so that a text and its
+  // ASCII form fail alike: a character takes at most four bytes of UTF-8 for
+  // each UTF-16 unit it becomes, so a longer text never fits.
+  if (text.empty() || text.size() > 4 * kMaxText) return std::nullopt;
+  const icu::UnicodeString subject = withAsciiDigits(unicode(text));
+  if (subject.length() > static_cast<int32_t>(kMaxText) || hasLongDigitRun(subject)) {
+    return std::nullopt;
+  }
   const std::unique_ptr<icu::SimpleDateFormat> format = posixFormat(pattern, zone);
   if (!format) return std::nullopt;
+  // The pattern's digits are literals; read in ASCII like the text's, a
+  // literal digit of another script still matches the one posixText writes.
+  format->applyPattern(withAsciiDigits(unicode(pattern)));
   // Also turns off ICU's own parse leniencies (skipped white space, partial
   // literals, numeric fields for text ones).
   format->setLenient(false);
   format->adoptNumberFormat(new DigitRunReader);
-  const icu::UnicodeString subject = unicode(text);
-  if (hasLongDigitRun(subject)) return std::nullopt;
   icu::ParsePosition position(0);
   const UDate millis = format->parse(subject, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != subject.length()) {

@@ -4,7 +4,7 @@
 // report always encodes to bytes; a build date and a crash timestamp either
 // read or do not, never fault the date readers; a date read with a pattern
 // of number fields holds nothing but its numbers' digits and the pattern's
-// own characters.
+// own characters; a text reads as the same text in ASCII digits.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,8 @@
 namespace {
 
 using namespace tracemark;
-using tracemark::fuzz::roundTrips;
 using tracemark::fuzz::check;
+using tracemark::fuzz::roundTrips;
 
 void usageStats(std::string_view text) {
   roundTrips<UsageStats::Payload>(text, Json::DateStrategy::iso8601);
@@ -92,12 +92,37 @@ bool onlyNumberFields(std::string_view pattern) {
   return true;
 }
 
-// Reads `text` with `pattern`. A quote left open is no pattern. Text read
-// with number fields alone holds only digits (never more than nine in a
-// row), white space and the pattern's own characters: no exponent, sign,
-// "NaN" or infinity that ICU's number reader would take.
+bool isDigit(char32_t c) { return Text::generalCategory(c) == "Nd"; }
+
+// `text` with each decimal digit written as the ASCII digit of its value.
+// Decimal digits come in runs of ten from zero up, so a digit's value is its
+// distance from the start of its run of digits, modulo ten.
+std::string asciiDigits(std::string_view text) {
+  std::string ascii;
+  for (char32_t c : Text::scalars(text)) {
+    if (!isDigit(c)) {
+      Text::appendScalar(ascii, c);
+      continue;
+    }
+    char32_t first = c;
+    while (first > 0 && isDigit(first - 1)) --first;
+    ascii += static_cast<char>('0' + (c - first) % 10);
+  }
+  return ascii;
+}
+
+// Reads `text` with `pattern`. A quote left open is no pattern. A text
+// reads as the same text in ASCII digits. Text read with number fields
+// alone holds only digits (never more than nine in a row), white space and
+// the pattern's own characters: no exponent, sign, "NaN" or infinity that
+// ICU's number reader would take.
 void patternDate(std::string_view text, std::string_view pattern) {
   const std::optional<Date> date = DateFormat::posixDate(text, pattern, TimeZone::utc());
+  // Ill-formed bytes might become a different number of replacement
+  // characters on the two ways.
+  if (Text::isValidUtf8(text)) {
+    check(DateFormat::posixDate(asciiDigits(text), pattern, TimeZone::utc()) == date);
+  }
   const std::optional<std::string> written =
       DateFormat::posixText(date.value_or(Date{0}), pattern, TimeZone::utc());
   if (std::count(pattern.begin(), pattern.end(), '\'') % 2 != 0) {
@@ -108,7 +133,7 @@ void patternDate(std::string_view text, std::string_view pattern) {
   const std::u32string own = Text::scalars(pattern);
   int run = 0;
   for (char32_t c : Text::scalars(text)) {
-    const bool digit = Text::generalCategory(c) == "Nd";
+    const bool digit = isDigit(c);
     run = digit ? run + 1 : 0;
     check(run <= 9);
     check(digit || Text::isWhiteSpace(c) || own.find(c) != std::u32string::npos);
@@ -119,7 +144,7 @@ void patternDate(std::string_view text, std::string_view pattern) {
 // pattern of the input's own, which reads the text after it.
 void timestamp(std::string_view text) {
   (void)CrashLog::parseDate(text);
-  (void)DateFormat::posixDate(text, "yyyy-MM-dd HH:mm:ss.SS Z", TimeZone::utc());
+  patternDate(text, "yyyy-MM-dd HH:mm:ss.SS Z");
   patternDate(text, "yyyyMMddHHmmss");
   patternDate(text, "y-M-d H:m:s.S");
   const size_t cut = text.find('\n');

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "TracemarkCore/platform/DateFormat.h"
+#include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TimeZone.h"
 #include "platform/DateTestSupport.h"
 
@@ -118,6 +121,76 @@ TEST(TimeZoneDateTest, ReadsNumbersOnlyAsDigits) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DateFormat::posixDate(c.text, c.pattern, TimeZone::utc()), c.date) << c.name;
+  }
+}
+
+// A digit is one character whatever its script. ICU would count numbers that
+// abut without a separator in UTF-16 units, in which digits beyond the BMP
+// (mathematical, Adlam, Osmanya) take two, and would read a zone offset or a
+// quarter name only in ASCII digits. A text's length counts digits the same
+// way.
+TEST(TimeZoneDateTest, ReadsDigitsOfEveryScriptAsTheirAsciiForm) {
+  // Each script's zero; its other digits follow it in order.
+  const char32_t zeros[] = {
+      U'0',
+      0x0660,   // ARABIC-INDIC DIGIT ZERO
+      0xFF10,   // FULLWIDTH DIGIT ZERO
+      0x1D7CE,  // MATHEMATICAL BOLD DIGIT ZERO
+      0x1E950,  // ADLAM DIGIT ZERO
+      0x104A0,  // OSMANYA DIGIT ZERO
+  };
+  const auto written = [](std::string_view ascii, char32_t zero) {
+    std::string text;
+    for (char c : ascii) {
+      if (c >= '0' && c <= '9') {
+        Text::appendScalar(text, zero + static_cast<char32_t>(c - '0'));
+      } else {
+        text += c;
+      }
+    }
+    return text;
+  };
+  // 2999 characters; the same text in other scripts' digits takes two to four
+  // times the bytes of UTF-8 and still reads.
+  std::string manySeconds = "05";
+  std::string manySecondFields = "ss";
+  for (int i = 1; i < 1000; ++i) {
+    manySeconds += ":05";
+    manySecondFields += ":ss";
+  }
+  struct Case {
+    const char* name;
+    std::string text;  // in ASCII digits
+    std::string pattern;
+    std::optional<Date> date;
+  } cases[] = {
+      // Abutting numbers: each field but the first takes exactly its width.
+      {"too few digits for month and day", "2024", "yyyyMMdd", std::nullopt},
+      {"too few digits for the seconds", "59", "mmss", std::nullopt},
+      {"too few digits for three fields", "123", "HHmmss", std::nullopt},
+      {"a day", "20241231", "yyyyMMdd", utc(2024, 12, 31, 0, 0)},
+      {"a time", "0930", "HHmm", utc(1970, 1, 1, 9, 30)},
+      {"the last day of a leap year", "2024366", "yyyyDDD", utc(2024, 12, 31, 0, 0)},
+      // A two-digit year lies within 80 years before and 20 after today.
+      {"a two-digit year", "240305", "yyMMdd", utc(2024, 3, 5, 0, 0)},
+      // Separated numbers.
+      {"a crash timestamp", "2024-03-05 14:07:09.50 +0100", "yyyy-MM-dd HH:mm:ss.SS Z",
+       Date{utc(2024, 3, 5, 13, 7, 9).secondsSinceReference + 0.5}},
+      {"an offset with a colon", "2024-03-05 14:07 -05:30", "yyyy-MM-dd HH:mm xxx",
+       utc(2024, 3, 5, 19, 37)},
+      // A digit in a name or a pattern's literal matches the same digit in
+      // any script. U+0663 is ARABIC-INDIC DIGIT THREE.
+      {"a quarter name", "Q3 2024", "QQQ yyyy", utc(2024, 7, 1, 0, 0)},
+      {"a digit of another script in the pattern", "3 Mar 2024", "'\u0663' MMM yyyy",
+       utc(2024, 3, 1, 0, 0)},
+      {"a long text", manySeconds, manySecondFields, utc(1970, 1, 1, 0, 0, 5)},
+  };
+  for (const Case& c : cases) {
+    for (char32_t zero : zeros) {
+      const std::string text = written(c.text, zero);
+      EXPECT_EQ(DateFormat::posixDate(text, c.pattern, TimeZone::utc()), c.date)
+          << c.name << ", digits from U+" << std::hex << static_cast<uint32_t>(zero);
+    }
   }
 }
 
