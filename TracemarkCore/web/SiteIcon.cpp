@@ -30,31 +30,15 @@ bool holdsAtAnyCase(std::string_view text, size_t at, std::string_view lowerLite
   return true;
 }
 
-// Bytes in the UTF-8 sequence that `lead` begins (1 for ASCII and stray bytes).
-size_t sequenceLength(unsigned char lead) {
-  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-std::optional<char32_t> scalarAt(std::string_view text, size_t at) {
-  return at < text.size() ? Text::firstScalar(text.substr(at, 4)) : std::nullopt;
-}
-
-// The length of the white space that a character outside ASCII at `at` is, 0
-// when it is none: a separator (category Z).
-size_t wideSpaceAt(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0xC0) return 0;  // a continuation byte begins no character
-  const std::optional<char32_t> c = scalarAt(text, at);
-  return c && Text::generalCategory(*c)[0] == 'Z' ? sequenceLength(lead) : 0;
-}
-
-// The kinds of byte that end the names and values of a tag.
+// The kinds of byte that end the names and values of a tag. White space is
+// HTML's: tab, line feed, form feed, carriage return and space. Any other
+// space, U+00A0 or U+3000 say, belongs to the name or value it stands in, as
+// it does in a browser.
 enum ByteKind : uint8_t {
-  kSpace = 1,  // ASCII white space
+  kSpace = 1,
   kSlash = 2,
   kGreater = 4,
   kEquals = 8,
-  kWide = 16,  // outside ASCII: white space when it begins a separator
 };
 
 constexpr std::array<uint8_t, 256> byteKinds = [] {
@@ -63,32 +47,19 @@ constexpr std::array<uint8_t, 256> byteKinds = [] {
   kinds['/'] = kSlash;
   kinds['>'] = kGreater;
   kinds['='] = kEquals;
-  for (size_t c = 0x80; c < 256; ++c) kinds[c] = kWide;
   return kinds;
 }();
 
-// The length of the white space at `at` (0 for none), white space being what
-// a regular expression's \s matches: tab, line feed, form feed, carriage
-// return and the separators (category Z).
-inline size_t spaceAt(std::string_view text, size_t at) {
-  if (at >= text.size()) return 0;
-  const uint8_t kind = byteKinds[static_cast<unsigned char>(text[at])];
-  return kind == kSpace ? 1 : kind == kWide ? wideSpaceAt(text, at) : 0;
+// Whether the byte at `at` is of a kind in `kinds`; false past the end.
+inline bool isKindAt(std::string_view text, size_t at, uint8_t kinds) {
+  return at < text.size() && (byteKinds[static_cast<unsigned char>(text[at])] & kinds) != 0;
 }
 
-// The first byte at or after `at` of a kind in `stops` (kSpace also stopping
-// at white space outside ASCII); the end of `text` when none is. Every byte of
-// a tag passes through here, so it asks ICU only about bytes outside ASCII.
+// The first byte at or after `at` of a kind in `stops`; the end of `text`
+// when none is.
 size_t findStop(std::string_view text, size_t at, uint8_t stops) {
-  for (; at < text.size(); ++at) {
-    const uint8_t kind = byteKinds[static_cast<unsigned char>(text[at])];
-    if (kind == kWide) {
-      if ((stops & kSpace) != 0 && wideSpaceAt(text, at) > 0) return at;
-    } else if ((kind & stops) != 0) {
-      return at;
-    }
-  }
-  return text.size();
+  while (at < text.size() && !isKindAt(text, at, stops)) ++at;
+  return at;
 }
 
 // Where the comment whose "<!--" ends just before `from` ends: after its
@@ -178,7 +149,7 @@ bool isNamed(std::string_view name, std::string_view lowerName) {
 template <class Visit>
 size_t walkTag(std::string_view tag, bool openQuoteEndsTag, Visit visit) {
   const auto skipSpace = [&](size_t at) {
-    for (size_t n; (n = spaceAt(tag, at)) > 0;) at += n;
+    while (isKindAt(tag, at, kSpace)) ++at;
     return at;
   };
   // A quote that found no partner once finds none later either; remembering
@@ -189,9 +160,7 @@ size_t walkTag(std::string_view tag, bool openQuoteEndsTag, Visit visit) {
   size_t at = holdsAt(tag, 0, "<") ? findStop(tag, 1, kSpace | kSlash | kGreater) : 0;
   while (true) {
     // Before an attribute: white space and stray slashes.
-    for (size_t n; at < tag.size() && ((n = spaceAt(tag, at)) > 0 || tag[at] == '/');) {
-      at += n > 0 ? n : 1;
-    }
+    while (isKindAt(tag, at, kSpace | kSlash)) ++at;
     if (at >= tag.size()) return npos;
     if (tag[at] == '>') return at + 1;
 
@@ -243,6 +212,14 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 constexpr std::string_view textElements[] = {"script", "style",   "title",    "textarea", "xmp",
                                              "iframe", "noembed", "noframes", "noscript"};
 
+// Whether `text` holds `lowerName` at `at` in any letter case, followed by
+// what ends a tag's name (white space, "/" or ">"): a tag named `lowerName`
+// when it follows "<" or "</".
+bool isTagNamedAt(std::string_view text, size_t at, std::string_view lowerName) {
+  return holdsAtAnyCase(text, at, lowerName) &&
+         isKindAt(text, at + lowerName.size(), kSpace | kSlash | kGreater);
+}
+
 // Where the text of element `lowerName` that begins at `from` ends: at the
 // "<" of its end tag ("</" and `lowerName` in any letter case, then white
 // space, "/" or ">"); npos when it never ends. Any other "</" is text, and the
@@ -250,15 +227,64 @@ constexpr std::string_view textElements[] = {"script", "style",   "title",    "t
 // scan resumes at the end tag found, or ends with the text.
 size_t textEnd(std::string_view html, size_t from, std::string_view lowerName) {
   for (size_t at = html.find("</", from); at != npos; at = html.find("</", at + 2)) {
-    if (!holdsAtAnyCase(html, at + 2, lowerName)) continue;
-    const size_t next = at + 2 + lowerName.size();
-    if (next >= html.size()) return npos;
-    const char c = html[next];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>') {
-      return at;
-    }
+    if (isTagNamedAt(html, at + 2, lowerName)) return at;
   }
   return npos;
+}
+
+// Where the text of a script that begins at `from` ends: at the "<" of its
+// end tag, as for textEnd, except where HTML reads script text as escaped.
+// Old pages hid scripts from browsers that knew no script element inside
+// "<!--" ... "-->", and document.write calls there wrote whole script
+// elements; so after "<!--" a "<script" start opens a nested part, in which
+// "</script" only closes that part. Two dashes right before ">" end the
+// nested part and the escape at once. The bytes outside an escape are
+// searched for "<"; those inside one are read one at a time, each once.
+size_t scriptEnd(std::string_view html, size_t from) {
+  bool escaped = false;  // after "<!--", up to "-->"
+  bool nested = false;   // after "<script" in escaped text, up to "</script"
+  int dashes = 0;        // the dashes just read in escaped text, up to 2
+  size_t at = from;
+  while (true) {
+    if (!escaped) {
+      at = html.find('<', at);
+      if (at == npos) return npos;
+      if (holdsAt(html, at + 1, "/") && isTagNamedAt(html, at + 2, "script")) return at;
+      if (holdsAt(html, at + 1, "!--")) {
+        escaped = true;
+        dashes = 2;  // so "<!-->" and "<!--->" end the escape at once
+        at += 4;
+      } else {
+        ++at;
+      }
+      continue;
+    }
+    if (at >= html.size()) return npos;
+    const char c = html[at];
+    if (c == '-') {
+      dashes = std::min(dashes + 1, 2);
+      ++at;
+      continue;
+    }
+    if (c == '>' && dashes == 2) escaped = nested = false;
+    dashes = 0;
+    // A "<script" or "</script" is read with the byte that ends its name.
+    constexpr size_t startLength = std::string_view("<script>").size();
+    constexpr size_t endLength = std::string_view("</script>").size();
+    if (c != '<') {
+      ++at;
+    } else if (!holdsAt(html, at + 1, "/")) {
+      const bool opens = !nested && isTagNamedAt(html, at + 1, "script");
+      nested = nested || opens;
+      at += opens ? startLength : 1;
+    } else if (isTagNamedAt(html, at + 2, "script")) {
+      if (!nested) return at;
+      nested = false;
+      at += endLength;
+    } else {
+      at += 2;
+    }
+  }
 }
 
 // Calls visit(tag) with the text of every <link> start tag, from its "<" to
@@ -266,8 +292,9 @@ size_t textEnd(std::string_view html, size_t from, std::string_view lowerName) {
 // page's text a comment, a start or end tag, a declaration ("<!doctype ...>")
 // or a processing instruction begins; a tag ends at its first ">" outside a
 // quoted attribute value; after the start tag of a text element (above)
-// everything up to the element's end tag is text, and after a plaintext start
-// tag the rest of the page is. A "<" that begins none of these is text. A
+// everything up to the element's end tag is text (for a script, up to the end
+// tag that scriptEnd finds), and after a plaintext start tag the rest of the
+// page is. A "<" that begins none of these is text. A
 // comment, tag or text that never closes holds the rest of the page, so the
 // scan ends there. Each byte is looked at a bounded number of times.
 template <class Visit>
@@ -308,7 +335,7 @@ void eachLinkTag(std::string_view html, Visit visit) {
     const auto* element = std::find_if(std::begin(textElements), std::end(textElements),
                                        [&](std::string_view text) { return isNamed(name, text); });
     if (element != std::end(textElements)) {
-      at = textEnd(html, at, *element);
+      at = *element == "script" ? scriptEnd(html, at) : textEnd(html, at, *element);
       if (at == npos) return;
     }
   }

@@ -51,11 +51,15 @@ inline constexpr int64_t fallbackPenalty = 8;  // a declared icon wins a tie
 // text), inside an element whose content is text up to its end tag (script,
 // style, title, textarea, xmp, iframe, noembed, noframes, noscript) or after
 // a plaintext start tag; it ends at its first ">" outside quoted values, and
-// one the page never closes is none. A link counts when its rel has a
-// space-separated piece ending in "icon" and no "mask", and its href
-// (references decoded, trimmed of blanks, not empty) resolves against
-// `pageURL` to an http or https address. Addresses resolve against `pageURL`
-// even when the page names a <base href>.
+// one the page never closes is none. In a script, after "<!--" a "<script"
+// start opens a nested part in which "</script>" ends only that part, and
+// "-->" ends both (the old guard around document.write calls). Only tab, line
+// feed, form feed, carriage return and space separate a tag's name and
+// attributes: any other space belongs to the name or value it stands in. A
+// link counts when its rel has a space-separated piece ending in "icon" and
+// no "mask", and its href (references decoded, trimmed of blanks, not empty)
+// resolves against `pageURL` to an http or https address. Addresses resolve
+// against `pageURL` even when the page names a <base href>.
 // A fallback is left out when a candidate has its address already, or when
 // the page's root is not http or https. Empty when `pageURL` is not absolute.
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL);
@@ -64,7 +68,8 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
 // tag: the first attribute of that name written with "=" and a value, quoted
 // or not, with character references (&amp;, &#38; ...) decoded; untrimmed and
 // in its own case. A name counts only where an attribute begins, never inside
-// another attribute's name or value. Absent when there is none.
+// another attribute's name or value; attributes are separated by the five
+// ASCII white-space characters only. Absent when there is none.
 [[nodiscard]] std::optional<std::string> attribute(std::string_view name, std::string_view tag);
 
 // The largest size declared in a sizes attribute: anySize when it holds "any"

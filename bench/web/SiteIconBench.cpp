@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,29 @@ const std::string& adversarialPage() {
   return page;
 }
 
+// A 2 MB page of scripts whose text opens "<!--" and nests "<script" in it,
+// so the reader passes through every escaped state of script text, one
+// character at a time. The links it holds are all script text.
+const std::string& scriptEscapesPage() {
+  static const std::string page = [] {
+    std::string html = "<html><head><link rel=icon href=/first.png>";
+    const std::string blocks[] = {
+        // Double escaped, back to escaped, then the script ends at its end tag.
+        "<script><!--<script>-<-</script\t<!--x<link rel=icon href=/in.png></scripT/--->",
+        // Double escaped up to "-->", so the end tag that follows ends the script.
+        "<script><!--<SCRIPT/>--<scrip<script</scripts><link rel=icon href=/b.png>---></script>",
+        // Openings that never reach a double escape.
+        "<script><!-<!--<scrip--<--!><-></script ><!--x-->",
+        // Many script openings inside one double-escaped run.
+        "<script><!--<script><script><!--<script><script><!--<script></script></script>--></"
+        "script>",
+    };
+    for (size_t i = 0; html.size() < pageSize; ++i) html += blocks[i % std::size(blocks)];
+    return html;
+  }();
+  return page;
+}
+
 void measure(benchmark::State& state, const std::string& page) {
   for (auto _ : state) {
     std::vector<SiteIcon::Candidate> found = SiteIcon::candidates(page, pageURL);
@@ -59,6 +83,9 @@ BENCHMARK(BM_SiteIconCandidates);
 
 void BM_SiteIconAdversarial(benchmark::State& state) { measure(state, adversarialPage()); }
 BENCHMARK(BM_SiteIconAdversarial);
+
+void BM_SiteIconScriptEscapes(benchmark::State& state) { measure(state, scriptEscapesPage()); }
+BENCHMARK(BM_SiteIconScriptEscapes);
 
 }  // namespace
 }  // namespace tracemark

@@ -260,6 +260,125 @@ TEST(SiteIconTest, EverythingAfterPlaintextIsText) {
   for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
 }
 
+// After "<!--" in a script, HTML reads a "<script" start as the opening of a
+// nested script, whose "</script>" is text, up to "-->": old pages hid
+// document.write calls that way. A browser loads no link in that text; once
+// the nested part has ended, the next "</script>" ends the script.
+TEST(SiteIconTest, ScriptTextAfterACommentOpenerHoldsNestedScripts) {
+  struct Case {
+    const char* what;
+    const char* html;
+    std::vector<std::string> declared;
+  } cases[] = {
+      {"a nested script start keeps the next end tag as text",
+       "<script><!--<script></script><link rel=icon href=/L.png>--></script>",
+       {}},
+      {"the document.write pattern",
+       "<script><!-- document.write('<script src=a.js></script><link rel=icon href=/L.png>'); "
+       "//--></script><link rel=icon href=/after.png>",
+       {"/after.png"}},
+      {"after the nested end tag, the next end tag ends the script",
+       "<script><!--<script></script><!--x</script><link rel=icon href=/L.png>",
+       {"/L.png"}},
+      {"--> ends the escape, so a script start after it is text",
+       "<script><!--<script></script><link rel=icon href=/in.png>--><script></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"--> in a nested part ends it and the escape at once",
+       "<script><!--<script></script><link rel=icon href=/in.png><script>--></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"dashes apart from each other or from > end nothing",
+       "<script><!--x- -> --!> -<-><script></script><link rel=icon href=/in.png>--></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"--!> ends no nested part",
+       "<script><!--<script>--!></script><link rel=icon href=/in.png></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"<!----> and <!--> close at once, and a script start after them is text",
+       "<script><!--<script></script><link rel=icon href=/in.png>--></script>"
+       "<script><!----><script></script><link rel=icon href=/a.png>"
+       "<script><!--><script></script><link rel=icon href=/b.png>",
+       {"/a.png", "/b.png"}},
+      {"a nested start closed by white space or a slash",
+       "<script><!--<script\n></script><link rel=icon href=/in1.png></script>"
+       "<script><!--<script/></script><link rel=icon href=/in2.png></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"a nested name that runs on starts nothing",
+       "<script><!--<script></script><link rel=icon href=/in.png><scripts></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"a nested end tag whose name runs on ends nothing",
+       "<script><!--<script></scripts><link rel=icon href=/in1.png></script/>"
+       "<link rel=icon href=/in2.png></script><link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"names in any letter case",
+       "<SCRIPT><!--<ScRiPt></sCrIpT><link rel=icon href=/in.png>--></SCRIPT>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"a no-break space ends no nested end tag",
+       "<script><!--<script></script\u00a0><link rel=icon href=/in1.png></script>"
+       "<link rel=icon href=/in2.png>--></script><link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"a no-break space ends no nested start",
+       "<script><!--<script></script><link rel=icon href=/in.png><script\u00a0></script>"
+       "<link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"a nested part that never ends holds the rest of the page",
+       "<link rel=icon href=/a.png><script><!--<script></script><link rel=icon href=/in.png>",
+       {"/a.png"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+}
+
+// Only tab, line feed, form feed, carriage return and space separate a tag's
+// name and attributes. Any other space, such as U+00A0, U+2003, U+2028 or
+// U+3000, belongs to the name or value it stands in, as it does in a browser.
+TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
+  struct Case {
+    const char* what;
+    const char* html;
+    std::vector<std::string> declared;
+  } cases[] = {
+      {"after a quoted value: an attribute named \"\u00a0href\"",
+       "<link rel=\"icon\"\u00a0href=\"/nb.png\">",
+       {}},
+      {"after an unquoted value: the rel \"icon\u00a0href=/nb.png\"",
+       "<link rel=icon\u00a0href=/nb.png>",
+       {}},
+      {"other Unicode spaces",
+       "<link rel=icon\u3000href=/a.png><link rel=\"icon\"\u2028href=\"/b.png\">",
+       {}},
+      {"after a tag name: no link tag", "<link\u00a0rel=icon href=/x.png>", {}},
+      {"no title element, and no title end tag",
+       "<title\u00a0><link rel=icon href=/a.png><title>x</title\u00a0>"
+       "<link rel=icon href=/in.png></title><link rel=icon href=/b.png>",
+       {"/a.png", "/b.png"}},
+      {"no script element", "<script\u2003><link rel=icon href=/a.png></script>", {"/a.png"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+
+  using Text = std::optional<std::string>;
+  struct AttributeCase {
+    const char* name;
+    const char* tag;
+    Text value;
+  } attributeCases[] = {
+      {"href", "<link rel=\"icon\"\u00a0href=\"/nb.png\">", std::nullopt},
+      {"rel", "<link rel=icon\u00a0href=/nb.png>", "icon\u00a0href=/nb.png"},
+      {"href", "<link rel=icon\u00a0href=/nb.png>", std::nullopt},
+      {"rel", "<link\u00a0rel=icon>", std::nullopt},
+      {"rel", "<link rel\u3000=icon>", std::nullopt},
+      {"rel", "<link rel=\u2003icon>", "\u2003icon"},
+      {"sizes", "<link title=x\u2028sizes=16x16 sizes=64x64>", "64x64"},
+  };
+  for (const AttributeCase& c : attributeCases) {
+    EXPECT_EQ(SiteIcon::attribute(c.name, c.tag), c.value) << c.tag;
+  }
+}
+
 TEST(SiteIconTest, Attribute) {
   using Text = std::optional<std::string>;
   struct Case {
