@@ -151,9 +151,15 @@ StateDocument& StateDocument::operator=(StateDocument&& other) noexcept {
 // describe those bytes even when another process replaces the file meanwhile.
 // Only a regular file is read: a FIFO in the document's place would wait
 // for a writer (so the open does not wait, as for side files) and a device
-// such as /dev/zero would never end.
+// such as /dev/zero would never end. Whatever stat shows to be of another
+// kind is not even opened, as opening a FIFO releases a peer that waits in
+// its own open and hands it an end of file; stat follows links, as the
+// document may be one. fstat after the open still decides, should the file
+// be swapped in between.
 StateDocument::Read StateDocument::readFile() const {
   Read result;
+  struct stat named {};
+  if (calls_->stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return result;
   const int fd = retryingInterrupts(
       [&] { return calls_->open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0); });
   if (fd < 0) {
@@ -316,22 +322,44 @@ bool StateDocument::isLeftCopy(const std::string& path) const {
   return true;
 }
 
-// Side files are opened read-write, created when missing; one that exists but
-// cannot be opened for writing (another user's) is opened read-only, which
-// flock accepts all the same. Only a regular file is kept, as a link to one
-// always was: a lock through a folder in its place (or a link to one) meets
+// Side files are opened read-write; one that exists but cannot be opened for
+// writing (another user's) is opened read-only, which flock accepts all the
+// same. They are the library's own and nothing legitimate links them, so
+// neither is followed as a link nor created through one: a link in a shared
+// folder could otherwise make this process create a file wherever it points,
+// or lock someone else's. An existing one is opened with O_NOFOLLOW, a
+// missing one created with O_CREAT | O_EXCL, which neither follows a link nor
+// replaces one. Whoever creates or removes the file between the look and the
+// open (EEXIST, ENOENT) gets one more look.
+//
+// Only a regular file is kept: a lock through a folder in its place meets
 // the lock that this step or another document's takes on that folder through
-// another open description, and waits for it forever, even in one process;
-// a FIFO or a device is nobody's lock file. Neither open waits: O_NONBLOCK
-// keeps a FIFO from waiting for a writer and a device for its line (flock
-// pays it no heed), and O_NOCTTY keeps a terminal from becoming ours. A
-// descriptor whose type cannot be read is dropped too.
+// another open description, and waits for it forever, even in one process; a
+// FIFO or a device is nobody's lock file. What lstat shows is not a regular
+// file is not opened at all, as opening a FIFO releases a peer that waits in
+// its own open. fstat after the open still decides, so a swap in between is
+// caught. Neither open waits: O_NONBLOCK keeps a FIFO from waiting for a
+// writer and a device for its line (flock pays it no heed), and O_NOCTTY
+// keeps a terminal from becoming ours. A descriptor whose type cannot be read
+// is dropped too.
 int StateDocument::openSideFile(const std::string& path) const {
-  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = retryingInterrupts(
-      [&] { return calls_->open(path.c_str(), O_RDWR | O_CREAT | kFlags, kFileMode); });
-  if (fd < 0) {
-    fd = retryingInterrupts([&] { return calls_->open(path.c_str(), O_RDONLY | kFlags, 0); });
+  constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+  const auto openAs = [&](int flags, mode_t mode) {
+    return retryingInterrupts([&] { return calls_->open(path.c_str(), flags | kFlags, mode); });
+  };
+  int fd = -1;
+  for (int look = 0; look < 2 && fd < 0; ++look) {
+    struct stat named {};
+    if (calls_->lstat(path.c_str(), &named) == 0) {
+      if (!S_ISREG(named.st_mode)) return -1;
+      fd = openAs(O_RDWR, 0);
+      if (fd < 0 && errno != ENOENT) fd = openAs(O_RDONLY, 0);
+      if (fd < 0 && errno != ENOENT) return -1;
+    } else {
+      if (errno != ENOENT) return -1;
+      fd = openAs(O_RDWR | O_CREAT | O_EXCL, kFileMode);
+      if (fd < 0 && errno != EEXIST) return -1;
+    }
   }
   if (fd < 0) return -1;
   struct stat info {};
@@ -363,6 +391,16 @@ bool StateDocument::sameFile(int fd, int otherFd) const {
   return sameInode(one, other);
 }
 
+// Whether `path`, links followed, names the file open at `fd`; false when
+// either cannot be read. Links are followed because older versions of this
+// library, and other programs, lock side files through them.
+bool StateDocument::namesFile(const std::string& path, int fd) const {
+  struct stat held {};
+  struct stat named {};
+  if (calls_->fstat(fd, &held) != 0 || calls_->stat(path.c_str(), &named) != 0) return false;
+  return sameInode(held, named);
+}
+
 // Opens `path` with `open` and takes an exclusive lock on it, waiting; the
 // outcome of the lock call goes to `locked`. A file that is no longer the one
 // at `path` once locked is dropped and the path opened again; each try opens
@@ -381,7 +419,8 @@ int StateDocument::lockFileAt(const std::string& path, FunctionRef<int()> open,
 
 // flock, not fcntl or lockf: those locks belong to the process and drop when
 // any of its descriptors on the file closes. Only a side file that cannot be
-// opened at all (or is no regular file) lets the step run unlocked.
+// opened at all (a link, no regular file, or the document's owner file) lets
+// the step run without it.
 //
 // The ".lock" file alone does not keep writers apart when it is deleted or
 // replaced while a writer is inside its step: whoever opens the path then
@@ -411,11 +450,15 @@ void StateDocument::withLock(FunctionRef<void(bool locked)> step) {
       calls->close(fd);
     }
   };
-  // A ".lock" that is this object's own ".owner" (a link to it, a hard link)
-  // would wait forever for the lock this object holds.
+  // A ".lock" that is the document's ".owner" (a hard link, or the ".owner"
+  // a link to it) would wait for as long as the owner lives, which is the
+  // owner's whole run, and forever in the owning process itself. Both the
+  // file at the ".owner" path, whoever holds it, and the one this object
+  // holds are compared: the latter may have been moved from that path.
+  const std::string ownerPath = path_ + ".owner";
   const auto openLockFile = [&] {
     const int fd = openSideFile(lockPath);
-    if (fd >= 0 && owner_ >= 0 && sameFile(fd, owner_)) {
+    if (fd >= 0 && ((owner_ >= 0 && sameFile(fd, owner_)) || namesFile(ownerPath, fd))) {
       calls_->close(fd);
       return -1;
     }
@@ -535,9 +578,16 @@ bool StateDocument::claimOwner() {
   // has just deleted or replaced would make a second owner beside the one
   // that locked the new file.
   const std::string ownerPath = path_ + ".owner";
+  const std::string lockPath = path_ + ".lock";
   for (;;) {
     const int fd = openSideFile(ownerPath);
     if (fd < 0) return false;
+    // An owner file that is also the ".lock" would keep every save waiting
+    // for as long as this object owns the document.
+    if (namesFile(lockPath, fd)) {
+      calls_->close(fd);
+      return false;
+    }
     if (retryingInterrupts([&] { return calls_->flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
       calls_->close(fd);
       return false;

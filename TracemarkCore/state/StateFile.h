@@ -127,6 +127,7 @@ class StateDocument {
   int openSideFile(const std::string& path) const;
   bool isFileAt(int fd, const std::string& path) const;
   bool sameFile(int fd, int otherFd) const;
+  bool namesFile(const std::string& path, int fd) const;
   int lockFileAt(const std::string& path, FunctionRef<int()> open, bool& locked) const;
 
   std::string path_;
@@ -164,8 +165,10 @@ class StateFile {
 
   const std::string& path() const { return document_.path(); }
 
-  // The stored value; absent when the file is missing, unreadable or does not
-  // decode (the caller starts from its default). Takes no lock.
+  // The stored value; absent when the file is missing, unreadable, not a
+  // regular file (a FIFO or device there is not opened; a link to a regular
+  // file is read through) or does not decode (the caller starts from its
+  // default). Takes no lock.
   std::optional<T> load() {
     std::optional<T> value;
     document_.load([&](std::string_view bytes) {
@@ -183,11 +186,16 @@ class StateFile {
   // temporary copies of this document left by writers that were killed are
   // removed: only regular files, never a name with a ".lock" or ".owner" of
   // its own (a document of that name). No other file is touched. A ".lock"
-  // that is not a regular file (a folder, a FIFO, a device, or a link to one)
-  // counts as one that cannot be opened: the save runs under the folder's
-  // lock alone and removes no copies. In a folder that this process can
-  // search but not read, the folder can be neither locked nor listed: only
-  // ".lock" keeps writers apart there, and no copies are removed.
+  // that is a symbolic link (to anything, or dangling), that is not a regular
+  // file (a folder, a FIFO, a device), or that is the same file as the
+  // document's ".owner" (a hard link, or an ".owner" that links to it) counts
+  // as one that cannot be opened: it is not opened, nor created through the
+  // link, and the save runs under the folder's lock alone and removes no
+  // copies. A document that is not a regular file (a link to one is) is not
+  // opened either: nothing is written, and a load gives absent. In a folder
+  // that this process can search but not read, the folder can be neither
+  // locked nor listed: only ".lock" keeps writers apart there, and no copies
+  // are removed.
   Saved save(const T& value) {
     Saved saved;
     Outcome<std::string> ours = Json::encode(value, Json::EncodeOptions{});
@@ -222,12 +230,15 @@ class StateFile {
 
   // True when this object holds the document's owner lock: already held, or
   // taken now without waiting (the folder is created first). False when
-  // another object or process holds it, or when the owner file cannot be
-  // opened or is not a regular file (a folder, a FIFO, a device, or a link to
-  // one). An owner file deleted or replaced while it was being locked is
-  // opened again, so the lock taken is on the file the path names. Held until
-  // releaseOwner() or destruction; a child process started with exec does not
-  // inherit it.
+  // another object or process holds it, when the owner file cannot be opened,
+  // is a symbolic link (to anything, or dangling; it is neither followed nor
+  // created through it) or is not a regular file (a folder, a FIFO, a
+  // device), and when it is the same file as the document's ".lock" (a hard
+  // link, or a ".lock" that links to it), which every save would wait for
+  // while this object owns the document. An owner file deleted or replaced
+  // while it was being locked is opened again, so the lock taken is on the
+  // file the path names. Held until releaseOwner() or destruction; a child
+  // process started with exec does not inherit it.
   bool claimOwner() { return document_.claimOwner(); }
 
   // Gives the owner lock up; does nothing when it is not held.

@@ -439,6 +439,60 @@ void runSleeper() {
   waitFor([] { return exists(environment("TRACEMARK_STATE_STOP")); });
 }
 
+// What one process saw of a document through two objects of its own: the
+// first claims it, loads and saves; after the second object's save the first
+// re-reads.
+struct Round {
+  bool claimed = false;
+  bool written = false;        // the first save said so and the document holds it
+  bool reloaded = false;       // the re-read handed back the second object's change
+  bool folderLocked = false;   // the document's folder was locked
+  bool guardedLocked = false;  // a lock call went through the path `guarded`
+};
+
+Round saveAndReload(const std::string& path, const std::string& guarded) {
+  FaultyCalls calls;
+  Round round;
+  StateFile<Doc> mine(path, calls);
+  round.claimed = mine.claimOwner();
+  mine.load();
+  const Doc first{.name = "first", .n = 1};
+  // Only a written document is read back: opening a FIFO would release its
+  // peer.
+  round.written = mine.save(first).written && readBytes(path) == encoded(first);
+  StateFile<Doc> second(path, calls);
+  second.load();
+  const Doc changed{.name = "first", .n = 2};
+  second.save(changed);
+  round.reloaded = mine.reloadIfChanged(first) == changed;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  for (const FaultyCalls::Lock& l : calls.locks) {
+    round.guardedLocked |= l.path == guarded;
+    round.folderLocked |= l.path == folder && (l.operation & LOCK_EX) && l.result == 0;
+  }
+  return round;
+}
+
+std::string roundText(const Round& r) {
+  std::string text;
+  for (const bool b : {r.claimed, r.written, r.reloaded, r.folderLocked, r.guardedLocked}) {
+    text += b ? '1' : '0';
+  }
+  return text;
+}
+
+// Claims the document and holds it; once the go file appears, a second
+// object of this process saves and re-reads, and publishes what it saw.
+void runLockOwner() {
+  const std::string path = environment("TRACEMARK_STATE_PATH");
+  const std::string result = environment("TRACEMARK_STATE_RESULT");
+  StateFile<Doc> owner(path);
+  publish(result + ".claimed", owner.claimOwner() ? "1" : "0");
+  ASSERT_TRUE(waitFor([] { return exists(environment("TRACEMARK_STATE_GO")); }));
+  publish(result, roundText(saveAndReload(path, path + ".lock")));
+  EXPECT_TRUE(waitFor([] { return exists(environment("TRACEMARK_STATE_STOP")); }));
+}
+
 // The entry point of every child process; never run in the test process
 // itself.
 TEST(StateFileProcess, DISABLED_Role) {
@@ -459,6 +513,8 @@ TEST(StateFileProcess, DISABLED_Role) {
     runKilledSaver();
   } else if (role == "meetingSaver") {
     runMeetingSaver();
+  } else if (role == "lockOwner") {
+    runLockOwner();
   } else {
     GTEST_SKIP() << "runs only in the child processes of StateFileProcessTest";
   }
@@ -836,6 +892,169 @@ TEST(StateFileProcessTest, AKilledOwnersLockIsFreeAndItsChildNeverHadIt) {
   EXPECT_TRUE(here.claimOwner());
   touch(folder / "stop");
   kill(child, SIGKILL);
+}
+
+// ---- Side files and documents planted by another user
+
+// The user who plants things in the document's folder, which is theirs; the
+// tests run as root.
+constexpr uid_t kOtherUser = 1000;
+
+// One test's document beside what another user planted.
+struct Scene {
+  std::string document;  // state.json, in a folder of kOtherUser's
+  std::string lock;
+  std::string owner;
+  std::string rootOnly;  // a folder only root may write in, empty
+  std::string precious;  // a file of root's, outside that folder
+  pid_t peer = -1;       // waits in open() of a planted FIFO
+};
+
+void asOtherUser(const std::string& path) {
+  // Only root may; run by another user, the shapes stand all the same.
+  lchown(path.c_str(), kOtherUser, kOtherUser);
+}
+
+void plantLink(const std::string& target, const std::string& at) {
+  ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0);
+  asOtherUser(at);
+}
+
+// A FIFO at `at`, and a process waiting in open() to write to it until
+// someone opens it to read.
+void plantFifo(Scene& scene, const std::string& at) {
+  ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+  asOtherUser(at);
+  scene.peer = fork();
+  if (scene.peer == 0) _exit(::open(at.c_str(), O_WRONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+}
+
+// Where the kernel has `pid` wait; "wait_for_partner" while it waits in the
+// open of a FIFO. A woken process is runnable, so it shows something else at
+// once.
+std::string waitChannel(pid_t pid) { return readBytes("/proc/" + std::to_string(pid) + "/wchan"); }
+
+// What lstat shows at a path: which file, and what kind.
+std::optional<std::pair<ino_t, mode_t>> identity(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair(info.st_ino, info.st_mode & S_IFMT);
+}
+
+// Shapes that another user can put where the document's side files belong,
+// or the document itself. A link in a side file's place is neither followed
+// nor created through: the save runs under the folder's lock and the claim
+// answers false. A ".lock" that is the ".owner", in any of its forms, keeps
+// no save waiting for the owner, neither in another process nor in the
+// owner's. Nothing that is not a regular file is opened, so a peer waiting in
+// the open of a FIFO is still waiting after everything. Whatever was planted
+// is still there, as it was.
+TEST(StateFileProcessTest, PlantedSideFilesAreNeitherFollowedNorWaitedFor) {
+  struct Case {
+    const char* name;
+    void (*plant)(Scene&);
+    bool ownerFirst;      // a process claims the document before the plant, and holds it
+    const char* guarded;  // the side file no lock may go through ("": none)
+    bool claimed;         // what another process's claim answers
+    bool document;        // the document can be written and read back (it is no FIFO)
+  } cases[] = {
+      {".lock dangling into a folder only root may write",
+       [](Scene& s) { plantLink(s.rootOnly + "/made", s.lock); }, false, ".lock", true, true},
+      {".owner dangling into a folder only root may write",
+       [](Scene& s) { plantLink(s.rootOnly + "/made", s.owner); }, false, ".owner", false, true},
+      {".lock a link to root's file", [](Scene& s) { plantLink(s.precious, s.lock); }, false,
+       ".lock", true, true},
+      {".owner a link to root's file", [](Scene& s) { plantLink(s.precious, s.owner); }, false,
+       ".owner", false, true},
+      {".lock a hard link of the held .owner",
+       [](Scene& s) { ASSERT_EQ(link(s.owner.c_str(), s.lock.c_str()), 0); }, true, ".lock", false,
+       true},
+      {".lock a link to the held .owner", [](Scene& s) { plantLink("state.json.owner", s.lock); },
+       true, ".lock", false, true},
+      {"the held .owner moved to .lock, .owner a link to it",
+       [](Scene& s) {
+         ASSERT_EQ(std::rename(s.owner.c_str(), s.lock.c_str()), 0);
+         plantLink("state.json.lock", s.owner);
+       },
+       true, ".lock", false, true},
+      {"a FIFO as the document, a peer in its open", [](Scene& s) { plantFifo(s, s.document); },
+       false, "", true, false},
+      {"a FIFO as .lock, a peer in its open", [](Scene& s) { plantFifo(s, s.lock); }, false,
+       ".lock", true, true},
+      {"a FIFO as .owner, a peer in its open", [](Scene& s) { plantFifo(s, s.owner); }, false,
+       ".owner", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string shared = folder / "shared";
+    Scene scene{.document = shared + "/state.json",
+                .lock = shared + "/state.json.lock",
+                .owner = shared + "/state.json.owner",
+                .rootOnly = folder / "root-only",
+                .precious = folder / "precious"};
+    ASSERT_TRUE(std::filesystem::create_directory(shared));
+    asOtherUser(shared);
+    ASSERT_TRUE(std::filesystem::create_directory(scene.rootOnly));
+    std::ofstream(scene.precious) << "root's own";
+
+    const std::string result = folder / "owner";
+    pid_t owner = -1;
+    if (c.ownerFirst) {
+      owner = spawnRole(
+          "lockOwner",
+          {"TRACEMARK_STATE_PATH=" + scene.document, "TRACEMARK_STATE_RESULT=" + result,
+           "TRACEMARK_STATE_GO=" + (folder / "go"), "TRACEMARK_STATE_STOP=" + (folder / "stop")},
+          -1, folder / "owner.log");
+      ASSERT_TRUE(waitFor([&] { return exists(result + ".claimed"); }, 10));
+      EXPECT_EQ(readBytes(result + ".claimed"), "1");
+    }
+    c.plant(scene);
+    if (scene.peer > 0) {
+      ASSERT_TRUE(waitFor([&] { return waitChannel(scene.peer) == "wait_for_partner"; }, 10));
+    }
+    const std::string paths[] = {scene.document, scene.lock, scene.owner};
+    std::vector<std::optional<std::pair<ino_t, mode_t>>> planted;
+    for (const std::string& p : paths) planted.push_back(identity(p));
+
+    const std::string guarded = *c.guarded ? scene.document + c.guarded : "";
+    const std::optional<Round> seen =
+        inChild(10, [&] { return saveAndReload(scene.document, guarded); });
+    if (seen) {
+      EXPECT_EQ(seen->claimed, c.claimed);
+      EXPECT_EQ(seen->written, c.document);
+      EXPECT_EQ(seen->reloaded, c.document);
+      EXPECT_TRUE(seen->folderLocked);
+      EXPECT_FALSE(seen->guardedLocked);
+    } else {
+      ADD_FAILURE() << "a claim, save or re-read never ended";
+    }
+
+    if (owner > 0) {
+      touch(folder / "go");
+      if (waitFor([&] { return exists(result); }, 10)) {
+        // Its second object: the first holds the claim.
+        EXPECT_EQ(readBytes(result), "01110");
+      } else {
+        ADD_FAILURE() << "the owner's second object never ended its save or re-read";
+      }
+      touch(folder / "stop");
+      const Ended ended = reap(owner, 10);
+      EXPECT_TRUE(ended.exited && ended.status == 0) << readBytes(folder / "owner.log");
+    }
+    if (scene.peer > 0) {
+      EXPECT_EQ(waitChannel(scene.peer), "wait_for_partner") << "the peer's open returned";
+      kill(scene.peer, SIGKILL);
+      reap(scene.peer);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scene.rootOnly));
+    EXPECT_EQ(readBytes(scene.precious), "root's own");
+    for (size_t i = 0; i < planted.size(); ++i) {
+      if (planted[i]) {
+        EXPECT_EQ(identity(paths[i]), planted[i]) << paths[i] << " was changed";
+      }
+    }
+  }
 }
 
 }  // namespace

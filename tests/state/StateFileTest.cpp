@@ -375,14 +375,13 @@ TEST_F(StateFileTest, TheLockIsTakenWheneverTheSideFileCanBeOpened) {
          c.openFaults.push_back({.suffix = lock, .accessMode = O_RDWR, .error = EACCES});
        },
        O_RDONLY, 1},
-      // Links to files elsewhere are still followed: a lock file shared that
-      // way keeps working.
-      {"a link to a file: that file, read-write",
+      // The side files are the library's own; nothing legitimate links them.
+      {"a link to a file: not followed, unlocked",
        [](FaultyCalls&, const std::string& lock) {
          std::ofstream{lock + "-shared"};
          ASSERT_EQ(symlink((lock + "-shared").c_str(), lock.c_str()), 0);
        },
-       O_RDWR, 1},
+       -1, 0},
       {"cannot be opened at all: unlocked",
        [](FaultyCalls& c, const std::string& lock) {
          c.openFaults.push_back({.suffix = lock, .accessMode = -1, .error = EACCES});
