@@ -1,3 +1,9 @@
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TextSplit.h"
 #include "TracemarkCore/team/SharedWork.h"
@@ -60,17 +66,51 @@ struct PersonKeys {
   }
 };
 
-// The one index for which `fits` holds, or absent for none or several.
-template <class Fits>
-std::optional<size_t> onlyOne(size_t count, Fits fits) {
-  std::optional<size_t> found;
-  for (size_t k = 0; k < count; ++k) {
-    if (!fits(k)) continue;
-    if (found) return std::nullopt;
-    found = k;
+// The members by the keys a mention can name them by. Keys are stored in
+// their NFC form: two texts are canonically equivalent exactly when their NFC
+// forms are equal, so one hash lookup answers what comparing the mention with
+// every member's keys would. A key that several members share names nobody
+// by itself.
+class MemberIndex {
+ public:
+  explicit MemberIndex(const std::vector<Person>& people) {
+    for (size_t k = 0; k < people.size(); ++k) {
+      const PersonKeys keys(people[k]);
+      add(direct_, keys.name, k);
+      add(direct_, keys.local, k);
+      add(direct_, keys.email, k);
+      add(handles_, keys.handle, k);
+    }
   }
-  return found;
-}
+
+  // The member a lower-cased mention names: the one it matches directly, else
+  // the one whose handle it is; absent for none or several.
+  std::optional<size_t> find(std::string_view token) const {
+    const std::string key = Text::nfc(token);
+    if (const std::optional<size_t> found = only(direct_, key)) return found;
+    return only(handles_, key);
+  }
+
+ private:
+  static constexpr size_t kSeveral = static_cast<size_t>(-1);
+  using Keys = std::unordered_map<std::string, size_t>;
+
+  // A member may hold one key twice (a name equal to the local part), which
+  // still names that member alone.
+  static void add(Keys& keys, std::string_view key, size_t member) {
+    const auto [entry, added] = keys.try_emplace(Text::nfc(key), member);
+    if (!added && entry->second != member) entry->second = kSeveral;
+  }
+
+  static std::optional<size_t> only(const Keys& keys, const std::string& key) {
+    const auto entry = keys.find(key);
+    if (entry == keys.end() || entry->second == kSeveral) return std::nullopt;
+    return entry->second;
+  }
+
+  Keys direct_;
+  Keys handles_;
+};
 
 }  // namespace
 
@@ -120,19 +160,19 @@ std::vector<std::string> mentioned(std::string_view text, const std::vector<Pers
   std::vector<std::string> accounts;
   const std::vector<std::string> tokens = mentionTokens(text);
   if (tokens.empty()) return accounts;
-  std::vector<PersonKeys> keys;
-  keys.reserve(people.size());
-  for (const Person& person : people) keys.emplace_back(person);
+  const MemberIndex index(people);
+  // A comment repeats its mentions, so each spelling is looked up once.
+  std::unordered_map<std::string, std::optional<size_t>> named;
+  std::vector<bool> listed(people.size(), false);
   Text::CanonicalSet seen;
   for (const std::string& token : tokens) {
-    const std::string t = Text::lower(token);
-    std::optional<size_t> found =
-        onlyOne(keys.size(), [&](size_t k) { return keys[k].matchesDirectly(t); });
-    if (!found) {
-      found =
-          onlyOne(keys.size(), [&](size_t k) { return Text::canonicallyEqual(keys[k].handle, t); });
-    }
-    if (found && seen.insert(people[*found].acct).second) accounts.push_back(people[*found].acct);
+    const auto [entry, added] = named.try_emplace(token);
+    if (added) entry->second = index.find(Text::lower(token));
+    const std::optional<size_t> found = entry->second;
+    if (!found || listed[*found]) continue;
+    listed[*found] = true;
+    // Two members may hold equivalent accounts; the account is listed once.
+    if (seen.insert(people[*found].acct).second) accounts.push_back(people[*found].acct);
   }
   return accounts;
 }

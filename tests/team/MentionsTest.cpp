@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "TracemarkCore/platform/Text.h"
+#include "TracemarkCore/platform/TextSplit.h"
 #include "TracemarkCore/team/SharedWork.h"
 
 namespace tracemark::SharedWork {
@@ -113,6 +119,198 @@ TEST(MentionsTest, Mentioned) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SharedWork::mentioned(c.text, people), c.accounts) << c.name;
+  }
+}
+
+// Which rule decides when a mention fits members in different ways, and how
+// case and accents are compared.
+TEST(MentionsTest, MentionedPrecedenceAndComparison) {
+  using People = std::vector<Person>;
+  struct Case {
+    const char* name;
+    People people;
+    std::string text;
+    Texts accounts;
+  } cases[] = {
+      // u1's handle is "Ann" too, but u2's name matches directly.
+      {"a name beats another member's handle",
+       {person("u1", "Ann Lee", "a1@x.io"), person("u2", "Ann", "b@x.io")},
+       "@ann",
+       {"u2"}},
+      {"a local part beats another member's handle",
+       {person("u1", "Bo Smith", "z@x.io"), person("u2", "Carl", "bo@x.io")},
+       "@bo",
+       {"u2"}},
+      // u1 by its name, u2 by its local part; only u1 has the handle.
+      {"two direct fits: the handle decides",
+       {person("u1", "Ann", "q@x.io"), person("u2", "Bo", "ann@y.io")},
+       "@ann",
+       {"u1"}},
+      {"two direct fits and two handles: nobody",
+       {person("u1", "Ann", "q@x.io"), person("u2", "Ann", "r@y.io")},
+       "@ann",
+       {}},
+      // The name and the local part of one member are one fit, so the
+      // handle that u2 shares is never asked.
+      {"one member fitting by two keys",
+       {person("u1", "ann", "ann@x.io"), person("u2", "Ann Kim", "k@x.io")},
+       "@ann",
+       {"u1"}},
+      {"one member listed twice fits twice",
+       {person("u1", "Ann", "a@x.io"), person("u1", "Ann", "a@x.io")},
+       "@ann",
+       {}},
+      // Lower-casing keeps "ß", while case folding would make it "ss".
+      {"lower-cased, not folded", {person("u1", "Stra\u00dfe", "s@x.io")}, "@STRASSE", {}},
+      {"a capital sharp s", {person("u1", "Stra\u00dfe", "s@x.io")}, "@STRA\u1e9eE", {"u1"}},
+      // "İ" lower-cases to "i" with a combining dot above.
+      {"dotted capital I is no plain i", {person("u1", "\u0130lke", "i@x.io")}, "@ilke", {}},
+      {"dotted capital I in the mention too",
+       {person("u1", "\u0130lke", "i@x.io")},
+       "@\u0130LKE",
+       {"u1"}},
+      {"capitals with combining marks, by the name",
+       {person("u1", "Zo\u00eb N\u00fa\u00f1ez", "z@x.io")},
+       "@ZOE\u0308NU\u0301N\u0303EZ",
+       {"u1"}},
+      {"a composed capital, by the handle",
+       {person("u1", "Zo\u00eb N\u00fa\u00f1ez", "z@x.io")},
+       "@ZO\u00cb",
+       {"u1"}},
+      {"a decomposed address", {person("u1", "Zo", "zo\u00eb@x.io")}, "@ZOE\u0308@X.IO", {"u1"}},
+      {"equivalent accounts listed once",
+       {person("u\u0308", "Ann", "a@x.io"), person("\u00fc", "Bob", "b@x.io")},
+       "@bob @ann",
+       {"\u00fc"}},
+      // Without a name the handle comes from the address, its "+" dropped.
+      {"a handle taken from the address",
+       {person("u1", "", "ann.b+x@x.io")},
+       "@ANN.BX and @ann.b+x",
+       {"u1"}},
+      {"no members", {}, "@ann", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SharedWork::mentioned(c.text, c.people), c.accounts) << c.name;
+  }
+}
+
+// The pairwise rule written out plainly: every mention compared with every
+// member, directly and then by handle. The indexed lookup must agree with it.
+Texts pairwiseMentioned(std::string_view text, const std::vector<Person>& people) {
+  const auto fitsDirectly = [](const Person& p, const std::string& t) {
+    std::string name;
+    for (const std::string& character : Text::graphemes(Text::lower(p.name))) {
+      const std::optional<char32_t> c = Text::firstScalar(character);
+      if (!(c && Text::isWhiteSpace(*c))) name += character;
+    }
+    const std::string email = Text::lower(p.email);
+    const std::vector<std::string_view> pieces = Text::splitNonEmpty(email, "@");
+    const std::string_view local = pieces.empty() ? std::string_view() : pieces[0];
+    return Text::canonicallyEqual(name, t) || Text::canonicallyEqual(local, t) ||
+           Text::canonicallyEqual(email, t);
+  };
+  const auto fitsHandle = [](const Person& p, const std::string& t) {
+    return Text::canonicallyEqual(Text::lower(SharedWork::handle(p)), t);
+  };
+  const auto onlyOne = [&](const std::string& t, auto fits) -> std::optional<size_t> {
+    std::optional<size_t> found;
+    for (size_t k = 0; k < people.size(); ++k) {
+      if (!fits(people[k], t)) continue;
+      if (found) return std::nullopt;
+      found = k;
+    }
+    return found;
+  };
+  Texts accounts;
+  for (const std::string& token : SharedWork::mentionTokens(text)) {
+    const std::string t = Text::lower(token);
+    std::optional<size_t> found = onlyOne(t, fitsDirectly);
+    if (!found) found = onlyOne(t, fitsHandle);
+    if (!found) continue;
+    bool listed = false;
+    for (const std::string& account : accounts) {
+      listed = listed || Text::canonicallyEqual(account, people[*found].acct);
+    }
+    if (!listed) accounts.push_back(people[*found].acct);
+  }
+  return accounts;
+}
+
+TEST(MentionsTest, MentionedAgreesWithPairwiseRule) {
+  // Few words in several spellings, so that keys collide: composed and
+  // decomposed accents, capitals, a sharp s and a dotted I, and one-word names
+  // equal to the handles of two-word ones.
+  constexpr std::array<std::string_view, 14> words = {
+      "Zo\u00eb",  "Zoe\u0308",   "ZO\u00cb", "zoe",       "Ann",  "ANN", "\u00c1nn",
+      "A\u0301nn", "Stra\u00dfe", "STRASSE",  "\u0130lke", "ilke", "Bo",  "Lee"};
+  constexpr std::array<std::string_view, 4> spaces = {" ", "  ", "\t", "\u00a0"};
+  constexpr std::array<std::string_view, 6> accounts = {"a", "b", "c", "\u00fc", "u\u0308", "d"};
+  constexpr std::array<std::string_view, 3> domains = {"@x.io", "@X.IO", "@@y.io"};
+  constexpr std::array<std::string_view, 5> gaps = {" ", ", ", " (", "\n", ". "};
+  std::mt19937 random(20250301);
+  const auto pick = [&](const auto& list) { return std::string(list[random() % list.size()]); };
+
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Person> people(random() % 6);
+    for (Person& p : people) {
+      p.acct = pick(accounts);
+      std::string word;
+      for (size_t w = random() % 3; w > 0; --w) {
+        word = pick(words);
+        p.name += word + pick(spaces);
+      }
+      if (random() % 2 == 0) {
+        word = pick(words);
+        p.name += word;
+      }
+      if (random() % 4 != 0) {
+        // Often the address begins with a word of the name, as many do.
+        p.email = !word.empty() && random() % 2 == 0 ? word : pick(words);
+        if (random() % 3 == 0) p.email += "." + pick(words);
+        if (random() % 4 == 0) p.email += "+x";
+        p.email += pick(domains);
+      }
+    }
+    // Mentions of the members' own keys and of loose words, recased and
+    // renormalised.
+    std::string text;
+    for (size_t m = random() % 6; m > 0; --m) {
+      std::string said = pick(words);
+      if (!people.empty()) {
+        const Person& p = people[random() % people.size()];
+        switch (random() % 4) {
+          case 0:
+            said = SharedWork::handle(p);
+            break;
+          case 1:
+            said = p.email;
+            break;
+          case 2:  // the name without its spaces
+            said.clear();
+            for (const std::string_view w :
+                 Text::splitNonEmptyAtAny(p.name, {" ", "\t", "\u00a0"})) {
+              said += w;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+      switch (random() % 3) {
+        case 0:
+          said = Text::upper(said);
+          break;
+        case 1:
+          said = Text::lower(said);
+          break;
+        default:
+          break;
+      }
+      said = random() % 2 == 0 ? Text::nfd(said) : Text::nfc(said);
+      text += "@" + said + pick(gaps);
+    }
+    ASSERT_EQ(SharedWork::mentioned(text, people), pairwiseMentioned(text, people))
+        << "round " << round << ": " << text;
   }
 }
 
