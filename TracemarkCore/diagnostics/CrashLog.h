@@ -39,11 +39,24 @@ struct CrashLog {
   // run-time check (a trap); such frames are never the place.
   static constexpr std::string_view trapPrefix = "Swift runtime failure:";
 
+  // How deep a body may nest. The body object is level 1, and each object
+  // or array inside a container is one level deeper than it; other values
+  // add none. The system's reports nest 5 or 6 levels (the body, "threads",
+  // a thread, "threadState", a register list, a register). A deeper body is
+  // no report the system writes, and its kept copy would be the danger: two
+  // spaces of indentation a level put a kilobyte on every line of a body
+  // nested 505 levels, so a 100 KB report would keep 51 MB. Within this cap
+  // no line carries more than 32 spaces.
+  static constexpr int maxBodyDepth = 16;
+
   // The report `text` read, with its kept copy scrubbed of `home` (the
   // user's home folder) and `user` (the account name). Absent only when the
   // text holds no line feed (a CR LF pair does not count), when the header
   // line or the rest is not valid JSON or not an object (nesting deeper than
-  // the JSON reader's cap included), or when either cannot be written again.
+  // the JSON reader's cap included), when the rest nests deeper than
+  // maxBodyDepth levels (refused before either part is parsed, whatever its
+  // size; the header line has no such cap), or when either cannot be written
+  // again.
   //
   // The crashed thread is threads[faultingThread] when that index is in
   // range, else the first non-empty thread whose "triggered" is true. The

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the crash-report reader: it must give either no
 // record or a record whose reason, headline and scrubbed copy are sound,
-// never crash or run away on hostile nesting, numbers or text.
+// never crash or run away on hostile nesting, numbers or text, nor keep a copy
+// out of all proportion to the report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The kept copy is JSON written again: valid UTF-8, two parts.
   check(Text::isValidUtf8(log->scrubbed));
   check(log->scrubbed.find('\n') != std::string::npos);
+  // A body read nests at most CrashLog::maxBodyDepth levels, so no line of
+  // the kept copy carries more than 32 spaces of indentation; the worst
+  // bytes ("[[0]]," at the deepest levels) grow some 27 times.
+  check(log->scrubbed.size() <= 32 * text.size());
   check(CrashLog::equals(*log, *log));
   return 0;
 }

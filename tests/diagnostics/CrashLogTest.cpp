@@ -6,10 +6,12 @@
 
 #include "TracemarkCore/diagnostics/CrashLog.h"
 #include "platform/DateTestSupport.h"
+#include "platform/HeapTestSupport.h"
 
 namespace tracemark {
 namespace {
 
+using testing::heapInUse;
 using testing::utc;
 
 constexpr const char* kHome = "/Users/ab";
@@ -202,6 +204,96 @@ TEST(CrashLogTest, UnreadableReportsAreAbsent) {
       {"bytes that are not UTF-8", "{}\n{\"a\":\"\xFF\"}"},
   };
   for (const Case& c : cases) EXPECT_FALSE(parse(c.text).has_value()) << c.name;
+}
+
+enum class Shape { objects, arrays, mixed };
+
+// A body nested `depth` levels with `innermost` at the bottom: the body
+// object is level 1, levels 2 to depth - 1 are objects, arrays, or (as in
+// the system's reports) arrays at the even levels and objects at the odd
+// ones, and `innermost` is the container at level `depth`.
+std::string nestedBody(int depth, Shape shape,
+                       const std::string& innermost = R"({"leaf":"deep"})") {
+  std::string text;
+  std::string closing;
+  for (int level = 1; level < depth; ++level) {
+    const bool array =
+        level > 1 && (shape == Shape::arrays || (shape == Shape::mixed && level % 2 == 0));
+    text += array ? "[" : R"({"k":)";
+    closing.insert(0, array ? "]" : "}");
+  }
+  return text + innermost + closing;
+}
+
+// The line of the leaf of nestedBody(depth, ...) in the kept copy: the
+// members of a level-d container are indented 2 * d spaces.
+std::string leafLine(int depth) {
+  return "\n" + std::string(static_cast<size_t>(2 * depth), ' ') + R"("leaf" : "deep")";
+}
+
+// Bodies up to 16 levels deep read as any other; one container more is no
+// report the system writes, and the report is not read.
+TEST(CrashLogTest, RefusesABodyNestedDeeperThanSixteenLevels) {
+  std::string shallow = R"({"a":[)";
+  for (int i = 0; i < 40; ++i) shallow += "[1],";
+  shallow += "[1]]}";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::optional<std::string> keptLine;  // absent: the report is not read
+    std::string headerLine = "{}";
+  } cases[] = {
+      {"depth 6 in objects", nestedBody(6, Shape::objects), leafLine(6)},
+      {"depth 6 in arrays", nestedBody(6, Shape::arrays), leafLine(6)},
+      {"depth 6 as a report nests", nestedBody(6, Shape::mixed), leafLine(6)},
+      {"depth 16 in objects", nestedBody(16, Shape::objects), leafLine(16)},
+      {"depth 16 in arrays", nestedBody(16, Shape::arrays), leafLine(16)},
+      {"depth 16 as a report nests", nestedBody(16, Shape::mixed), leafLine(16)},
+      {"depth 17 in objects", nestedBody(17, Shape::objects), std::nullopt},
+      {"depth 17 in arrays", nestedBody(17, Shape::arrays), std::nullopt},
+      {"depth 17 as a report nests", nestedBody(17, Shape::mixed), std::nullopt},
+      // An empty container is a level too.
+      {"an empty object at level 17", nestedBody(17, Shape::arrays, "{}"), std::nullopt},
+      {"an empty array at level 17", nestedBody(17, Shape::objects, "[]"), std::nullopt},
+      {"an empty array at level 16", nestedBody(16, Shape::objects, "[]"),
+       std::string(30, ' ') + R"("k" : [])"},
+      // Depth is how far containers reach, not how many there are.
+      {"forty arrays side by side at level 3", shallow, "\n      1\n"},
+      // Brackets inside strings are text.
+      {"brackets in a string at level 16",
+       nestedBody(16, Shape::mixed, R"({"leaf":"deep","s":"[[{{\"[[{{"})"), leafLine(16)},
+      {"brackets in a key at level 16",
+       nestedBody(16, Shape::mixed, R"({"leaf":"deep","{[{[\\":1})"), leafLine(16)},
+      // The cap is the body's; the header line is read as before.
+      {"a header nested 17 levels", "{}", nestedBody(17, Shape::mixed) + "\n{}",
+       nestedBody(17, Shape::mixed)},
+  };
+  for (const Case& c : cases) {
+    const std::optional<CrashLog> log = parse(report(c.body, c.headerLine));
+    EXPECT_EQ(log.has_value(), c.keptLine.has_value()) << c.name;
+    if (log && c.keptLine) {
+      EXPECT_NE(log->scrubbed.find(*c.keptLine), std::string::npos) << c.name;
+    }
+  }
+}
+
+// A body nested just under the JSON reader's cap, leaves at the bottom:
+// written pretty, each leaf line would carry about a kilobyte of indentation,
+// and this 100 KB report a copy of some 51 MB.
+TEST(CrashLogTest, RefusesADeepReportWithoutALargeAllocation) {
+  constexpr int64_t kMB = 1 << 20;
+  std::string body = "{\"a\":";
+  body.append(504, '[');  // levels 2 to 505
+  while (body.size() < (100u << 10)) body += "0,";
+  body += "0";
+  body.append(504, ']');
+  body += "}";
+  const std::string text = report(body);
+  const int64_t before = heapInUse();
+  const std::optional<CrashLog> log = parse(text);
+  const int64_t held = heapInUse() - before;
+  EXPECT_FALSE(log.has_value());
+  EXPECT_LT(held, kMB);
 }
 
 // The first line feed that is a character of its own splits the text: the

@@ -2,7 +2,6 @@
 // app runs for weeks; a thread that read one large document must not hold
 // buffers sized for it for the rest of its life.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,25 +9,12 @@
 #include <thread>
 
 #include "TracemarkCore/json/Json.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer's runtime (its header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "platform/HeapTestSupport.h"
 
 namespace tracemark {
 namespace {
 
-// Heap bytes handed out and not yet freed, blocks mapped on their own
-// included. Under AddressSanitizer the heap is the sanitizer's own.
-int64_t heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<int64_t>(info.uordblks + info.hblkhd);
-#endif
-}
+using testing::heapInUse;
 
 // An array of small records, `size` bytes or a little more.
 std::string records(size_t size) {
