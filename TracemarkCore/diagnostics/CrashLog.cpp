@@ -184,33 +184,6 @@ size_t splitAt(std::string_view text) {
   return at;
 }
 
-// True when no object or array in `json` is more than CrashLog::maxBodyDepth
-// levels deep. A flat scan that allocates nothing and stops at the first
-// bracket too deep, so that a hostile body is refused before any of it is
-// parsed. It follows strings and escapes as valid JSON has them; text that
-// confuses it is no JSON, and the reader refuses that anyway.
-bool nestsWithinBodyCap(std::string_view json) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < json.size(); ++i) {
-    const char c = json[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > CrashLog::maxBodyDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 std::optional<Json::Value> objectOf(std::string_view json) {
   Outcome<Json::Value> value = Json::parse(json);
   if (!value.ok() || !value->isObject()) return std::nullopt;
@@ -223,7 +196,9 @@ std::optional<CrashLog> CrashLog::parse(std::string_view text, std::string_view 
                                         std::string_view user) {
   const size_t split = splitAt(text);
   if (split == std::string_view::npos) return std::nullopt;
-  if (!nestsWithinBodyCap(text.substr(split + 1))) return std::nullopt;
+  // Before either part is parsed, so that a hostile body costs no parse and
+  // no copy.
+  if (Json::detail::tooDeepAt(text.substr(split + 1), maxBodyDepth)) return std::nullopt;
   std::optional<Json::Value> header = objectOf(text.substr(0, split));
   if (!header) return std::nullopt;
   std::optional<Json::Value> body = objectOf(text.substr(split + 1));

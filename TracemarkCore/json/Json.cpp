@@ -122,11 +122,10 @@ std::optional<size_t> firstInvalidUtf8(std::string_view text) {
   return std::nullopt;
 }
 
-// Offset of the first bracket that opens a level deeper than maxDepth. A flat
-// scan, so that hostile nesting is refused before any parser sees it. It
-// follows strings and escapes as valid JSON has them; text that confuses it
-// is malformed and the parser refuses it anyway.
-std::optional<size_t> tooDeepAt(std::string_view text) {
+// A flat scan, so that hostile nesting is refused before any parser sees it.
+// It follows strings and escapes as valid JSON has them; text that confuses
+// it is malformed and the parser refuses it anyway.
+std::optional<size_t> tooDeepAt(std::string_view text, int cap) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -145,7 +144,7 @@ std::optional<size_t> tooDeepAt(std::string_view text) {
         break;
       case '[':
       case '{':
-        if (++depth > maxDepth) return i;
+        if (++depth > cap) return i;
         break;
       case ']':
       case '}':

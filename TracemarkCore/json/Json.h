@@ -47,9 +47,10 @@ Outcome<Value> parse(std::string_view bytes);
 
 namespace detail {
 
-// Offset of the first bracket that opens a level deeper than maxDepth, by a
-// flat scan that follows strings and escapes; absent when there is none.
-[[nodiscard]] std::optional<size_t> tooDeepAt(std::string_view text);
+// Offset of the first bracket that opens a level deeper than `cap` (the
+// outermost array or object being level 1), by a flat scan that follows
+// strings and escapes and allocates nothing; absent when there is none.
+[[nodiscard]] std::optional<size_t> tooDeepAt(std::string_view text, int cap = maxDepth);
 
 // Reads `bytes` and hands a view of the document to `use`, which must not
 // keep it past the call; returns the reading error instead when the text is
