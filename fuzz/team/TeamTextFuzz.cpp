@@ -17,6 +17,7 @@
 #include "TracemarkCore/team/SharedMerge.h"
 #include "TracemarkCore/team/SharedWork.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/team/MentionsModel.h"
 
 using tracemark::fuzz::check;
 
@@ -31,40 +32,6 @@ std::vector<std::string_view> split(std::string_view text, char at) {
   }
   pieces.push_back(text.substr(start));
   return pieces;
-}
-
-// Every mention compared with every member, directly and then by handle: the
-// plain rule that the indexed lookup of SharedWork::mentioned must agree with.
-std::vector<std::string> pairwiseMentioned(
-    std::string_view text, const std::vector<tracemark::SharedWork::Person>& people) {
-  using namespace tracemark;
-  const auto onlyOne = [&](auto fits) -> std::optional<size_t> {
-    std::optional<size_t> found;
-    for (size_t k = 0; k < people.size(); ++k) {
-      if (!fits(people[k])) continue;
-      if (found) return std::nullopt;
-      found = k;
-    }
-    return found;
-  };
-  std::vector<std::string> accounts;
-  for (const std::string& token : SharedWork::mentionTokens(text)) {
-    const std::string t = Text::lower(token);
-    std::optional<size_t> found =
-        onlyOne([&](const SharedWork::Person& p) { return SharedWork::matchesPerson(p, t); });
-    if (!found) {
-      found = onlyOne([&](const SharedWork::Person& p) {
-        return Text::canonicallyEqual(Text::lower(SharedWork::handle(p)), t);
-      });
-    }
-    if (!found) continue;
-    bool listed = false;
-    for (const std::string& account : accounts) {
-      listed = listed || Text::canonicallyEqual(account, people[*found].acct);
-    }
-    if (!listed) accounts.push_back(people[*found].acct);
-  }
-  return accounts;
 }
 
 }  // namespace
@@ -117,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(mentioned.size() <= members.size());
   // The model costs mentions times members; inputs of this size keep it quick.
   if (first.size() * members.size() <= 16 * 1024) {
-    check(mentioned == pairwiseMentioned(first, members));
+    check(mentioned == tracemark::testing::pairwiseMentioned(first, members));
   }
   (void)SharedWork::mentionQuery(first);
   if (!members.empty()) (void)SharedWork::completeMention(first, members[0]);

@@ -12,6 +12,7 @@
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TextSplit.h"
 #include "TracemarkCore/team/SharedWork.h"
+#include "tests/team/MentionsModel.h"
 
 namespace tracemark::SharedWork {
 
@@ -194,48 +195,6 @@ TEST(MentionsTest, MentionedPrecedenceAndComparison) {
   }
 }
 
-// The pairwise rule written out plainly: every mention compared with every
-// member, directly and then by handle. The indexed lookup must agree with it.
-Texts pairwiseMentioned(std::string_view text, const std::vector<Person>& people) {
-  const auto fitsDirectly = [](const Person& p, const std::string& t) {
-    std::string name;
-    for (const std::string& character : Text::graphemes(Text::lower(p.name))) {
-      const std::optional<char32_t> c = Text::firstScalar(character);
-      if (!(c && Text::isWhiteSpace(*c))) name += character;
-    }
-    const std::string email = Text::lower(p.email);
-    const std::vector<std::string_view> pieces = Text::splitNonEmpty(email, "@");
-    const std::string_view local = pieces.empty() ? std::string_view() : pieces[0];
-    return Text::canonicallyEqual(name, t) || Text::canonicallyEqual(local, t) ||
-           Text::canonicallyEqual(email, t);
-  };
-  const auto fitsHandle = [](const Person& p, const std::string& t) {
-    return Text::canonicallyEqual(Text::lower(SharedWork::handle(p)), t);
-  };
-  const auto onlyOne = [&](const std::string& t, auto fits) -> std::optional<size_t> {
-    std::optional<size_t> found;
-    for (size_t k = 0; k < people.size(); ++k) {
-      if (!fits(people[k], t)) continue;
-      if (found) return std::nullopt;
-      found = k;
-    }
-    return found;
-  };
-  Texts accounts;
-  for (const std::string& token : SharedWork::mentionTokens(text)) {
-    const std::string t = Text::lower(token);
-    std::optional<size_t> found = onlyOne(t, fitsDirectly);
-    if (!found) found = onlyOne(t, fitsHandle);
-    if (!found) continue;
-    bool listed = false;
-    for (const std::string& account : accounts) {
-      listed = listed || Text::canonicallyEqual(account, people[*found].acct);
-    }
-    if (!listed) accounts.push_back(people[*found].acct);
-  }
-  return accounts;
-}
-
 TEST(MentionsTest, MentionedAgreesWithPairwiseRule) {
   // Few words in several spellings, so that keys collide: composed and
   // decomposed accents, capitals, a sharp s and a dotted I, and one-word names
@@ -309,7 +268,7 @@ TEST(MentionsTest, MentionedAgreesWithPairwiseRule) {
       said = random() % 2 == 0 ? Text::nfd(said) : Text::nfc(said);
       text += "@" + said + pick(gaps);
     }
-    ASSERT_EQ(SharedWork::mentioned(text, people), pairwiseMentioned(text, people))
+    ASSERT_EQ(SharedWork::mentioned(text, people), testing::pairwiseMentioned(text, people))
         << "round " << round << ": " << text;
   }
 }
