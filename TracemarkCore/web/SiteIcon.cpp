@@ -157,7 +157,10 @@ size_t walkTag(std::string_view tag, bool openQuoteEndsTag, Visit visit) {
   bool doubleOpen = false, singleOpen = false;
   bool done = false;
 
-  size_t at = holdsAt(tag, 0, "<") ? findStop(tag, 1, kSpace | kSlash | kGreater) : 0;
+  // The tag's name runs from after "<" or "</" to white space, "/" or ">";
+  // an end tag's name holds any "=" or quote in it, as in a browser.
+  const size_t nameStart = holdsAt(tag, 0, "</") ? 2 : holdsAt(tag, 0, "<") ? 1 : 0;
+  size_t at = nameStart > 0 ? findStop(tag, nameStart, kSpace | kSlash | kGreater) : 0;
   while (true) {
     // Before an attribute: white space and stray slashes.
     while (isKindAt(tag, at, kSpace | kSlash)) ++at;

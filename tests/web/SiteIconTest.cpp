@@ -379,6 +379,53 @@ TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
   }
 }
 
+// An end tag's name runs from after "</" to white space, "/" or ">", and an
+// "=" or a quote in it is part of the name: it opens no attribute value that
+// could hide a ">". Attributes after the name are read as in a start tag.
+TEST(SiteIconTest, AnEndTagsNameHoldsEqualsAndQuotes) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string html;
+    std::vector<std::string> declared;
+  } cases[] = {
+      {"a single quote in the name", "</c='><link rel=icon href=/x.png>", {"/x.png"}},
+      {"a double quote in the name", "</x=\"><link rel=icon href=/x.png>\">", {"/x.png"}},
+      {"\"=\" after white space begins an attribute's name",
+       "</X\t=\"><link rel=icon href=/x.png>\">",
+       {"/x.png"}},
+      {"a NUL in the name", "</a\0=\"><link rel=icon href=/x.png>\">"s, {"/x.png"}},
+      {"the title after it holds the link", "</c=\"><title>\"><link rel=icon href=/x.png>", {}},
+      {"an attribute after the name opens a quote that never closes",
+       "</a=/a='><link rel=\"icon\"href=\"/x.png\">",
+       {}},
+      {"an end tag's quoted value still hides \">\"",
+       "</a href='><link rel=icon href=/in.png>'><link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"and so does one with white space before it",
+       "</div class=\"a>b <link rel=icon href=/in.png>\"><link rel=icon href=/a.png>",
+       {"/a.png"}},
+      {"\"</\" and no letter is a comment to the next \">\", quotes or not",
+       "</='><link rel=icon href=/a.png>'></ ><link rel=icon href=/b.png>",
+       {"/a.png", "/b.png"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+
+  using Text = std::optional<std::string>;
+  struct AttributeCase {
+    const char* name;
+    const char* tag;
+    Text value;
+  } attributeCases[] = {
+      {"c", "</c='x'>", std::nullopt},
+      {"x", "</x=\"1\" x=\"2\">", "2"},
+      {"href", "</a href='/a.png'>", "/a.png"},
+  };
+  for (const AttributeCase& c : attributeCases) {
+    EXPECT_EQ(SiteIcon::attribute(c.name, c.tag), c.value) << c.tag;
+  }
+}
+
 TEST(SiteIconTest, Attribute) {
   using Text = std::optional<std::string>;
   struct Case {
