@@ -113,7 +113,8 @@ auto retryingInterrupts(Call call) {
 }  // namespace
 
 struct StateDocument::Read {
-  enum class Status { read, missing, failed } status = Status::failed;
+  // tooBig: a file over maxBytes, of which no bytes are kept.
+  enum class Status { read, missing, tooBig, failed } status = Status::failed;
   std::string bytes;
   std::optional<FileStamp> stamp;     // of the descriptor the bytes came from
   std::optional<mode_t> permissions;  // from the same fstat
@@ -178,14 +179,34 @@ StateDocument::Read StateDocument::readFile() const {
     result.stamp = stampFrom(info);
     result.permissions = info.st_mode & kPermissionBits;
   }
+  if (result.stamp && result.stamp->size > static_cast<int64_t>(maxBytes)) {
+    calls_->close(fd);
+    result.status = Read::Status::tooBig;
+    return result;
+  }
   // Room for one byte past the size fstat gave, so that a file read whole
-  // shows its end on the next read without growing the buffer.
+  // shows its end on the next read without growing the buffer. A file that
+  // grows while it is read is read to one byte past the cap at most, which
+  // is the most the buffer ever holds.
+  constexpr size_t limit = maxBytes + 1;
   const size_t expected =
       result.stamp ? static_cast<size_t>(std::max<int64_t>(result.stamp->size, 0)) : 0;
   result.bytes.resize(expected + 1);
   size_t used = 0;
   for (;;) {
-    if (used == result.bytes.size()) result.bytes.resize(2 * used);
+    if (used == result.bytes.size()) {
+      if (used == limit) {
+        calls_->close(fd);
+        result.bytes = std::string();
+        result.status = Read::Status::tooBig;
+        return result;
+      }
+      // A new string of the exact size: resize() may double the capacity,
+      // which near the cap would more than double what is held.
+      std::string larger(std::min(2 * used, limit), '\0');
+      std::copy_n(result.bytes.data(), used, larger.data());
+      result.bytes.swap(larger);
+    }
     const ssize_t n = retryingInterrupts(
         [&] { return calls_->read(fd, result.bytes.data() + used, result.bytes.size() - used); });
     if (n < 0) {
@@ -215,9 +236,13 @@ void StateDocument::remember(std::string bytes, std::optional<FileStamp> stamp,
   baseParsed_ = base_.has_value();
 }
 
-void StateDocument::forget() {
+void StateDocument::forget() { forgetAllBut(std::nullopt); }
+
+// The stamp stays so that a file over the cap, which is never read, is
+// looked at again only once it changes.
+void StateDocument::forgetAllBut(std::optional<FileStamp> stamp) {
   seen_.reset();
-  stamp_.reset();
+  stamp_ = stamp;
   base_.reset();
   baseParsed_ = true;
 }
@@ -490,6 +515,9 @@ void StateDocument::load(FunctionRef<void(std::string_view bytes)> decode) {
     case Read::Status::missing:
       forget();
       return;
+    case Read::Status::tooBig:
+      forgetAllBut(read.stamp);
+      return;
     case Read::Status::failed:
       return;
     case Read::Status::read:
@@ -501,8 +529,9 @@ void StateDocument::load(FunctionRef<void(std::string_view bytes)> decode) {
 
 StateDocument::SaveOutcome StateDocument::save(
     std::string ours, FunctionRef<bool(const Json::Value& merged)> decode) {
-  makeFolder();
   SaveOutcome outcome;
+  if (ours.size() > maxBytes) return outcome;
+  makeFolder();
   withLock([&](bool locked) {
     const Read disk = readFile();
     if (disk.status == Read::Status::failed) return;
@@ -510,7 +539,8 @@ StateDocument::SaveOutcome StateDocument::save(
     const auto writeOurs = [&] {
       outcome.written = write(std::move(ours), std::nullopt, disk.permissions);
     };
-    if (disk.status == Read::Status::missing || (seen_ && *seen_ == disk.bytes)) {
+    if (disk.status == Read::Status::missing || disk.status == Read::Status::tooBig ||
+        (seen_ && *seen_ == disk.bytes)) {
       writeOurs();
       return;
     }
@@ -527,7 +557,7 @@ StateDocument::SaveOutcome StateDocument::save(
     Json::EncodeOptions sorted;
     sorted.sortedKeys = true;
     Outcome<std::string> bytes = Json::write(*merged, sorted);
-    if (!bytes.ok() || !decode(*merged)) {
+    if (!bytes.ok() || bytes->size() > maxBytes || !decode(*merged)) {
       writeOurs();
       return;
     }
@@ -549,6 +579,10 @@ bool StateDocument::reloadIfChanged(FunctionRef<std::optional<std::string>()> en
     if (disk.status == Read::Status::failed) return;
     if (disk.status == Read::Status::missing) {
       forget();
+      return;
+    }
+    if (disk.status == Read::Status::tooBig) {
+      forgetAllBut(disk.stamp);
       return;
     }
     // Until the merge is handed back, only the stamp moves on: it decides

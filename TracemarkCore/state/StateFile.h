@@ -77,11 +77,21 @@ class StateDocument {
   StateDocument(const StateDocument&) = delete;
   StateDocument& operator=(const StateDocument&) = delete;
 
+  // The largest document read or written, in bytes: no app state comes near
+  // it, and a file past it (a disk fault, a stray truncate, a copy gone
+  // wrong) would otherwise be read whole, or end the process when its size
+  // cannot be allocated. A file that fstat shows to be larger is not read at
+  // all; one that grows past it while it is read is read no further than
+  // one byte past it. Either counts as a document that is not JSON, of which
+  // nothing is kept.
+  static constexpr size_t maxBytes = size_t{64} << 20;
+
   const std::string& path() const { return path_; }
 
   // Reads the file and hands its bytes to `decode`; the bytes and their stamp
-  // become what was seen. A missing file forgets what was seen; any other
-  // read error changes nothing and calls nothing.
+  // become what was seen. A missing file forgets what was seen; a file over
+  // maxBytes forgets it too, and only its stamp is kept; neither calls
+  // `decode`. Any other read error changes nothing and calls nothing.
   void load(FunctionRef<void(std::string_view bytes)> decode);
 
   struct SaveOutcome {
@@ -90,7 +100,10 @@ class StateDocument {
   };
   // Writes `ours` under the lock, or the merge with the disk's changes (keys
   // sorted) when the file changed since it was last seen and `decode` accepts
-  // the merge. Writes nothing when the file exists but cannot be read. Only a
+  // the merge and it is no longer than maxBytes. Writes nothing when the file
+  // exists but cannot be read, and neither creates nor writes anything when
+  // `ours` is longer than maxBytes. A file over maxBytes is overwritten with
+  // `ours`, as one that is not JSON is. Only a
   // write that reached the file changes what was seen. What is written keeps
   // the permission bits of the document it replaces. Under the lock (not when
   // the step runs unlocked), first removes the temporary copies that writers
@@ -101,7 +114,8 @@ class StateDocument {
 
   // When the file's stamp changed: under the lock, merges the disk's version
   // into `encode()` and offers the merge to `decode`; true when it took it.
-  // The disk's bytes become what was seen only then.
+  // The disk's bytes become what was seen only then. A file over maxBytes
+  // forgets what was seen, and only its stamp is kept.
   bool reloadIfChanged(FunctionRef<std::optional<std::string>()> encode,
                        FunctionRef<bool(const Json::Value& merged)> decode);
 
@@ -116,6 +130,7 @@ class StateDocument {
   void remember(std::string bytes, std::optional<FileStamp> stamp,
                 std::optional<Json::Value> parsed);
   void forget();
+  void forgetAllBut(std::optional<FileStamp> stamp);
   const Json::Value* base();
   bool write(std::string bytes, std::optional<Json::Value> parsed,
              std::optional<mode_t> permissions);
@@ -167,8 +182,9 @@ class StateFile {
 
   // The stored value; absent when the file is missing, unreadable, not a
   // regular file (a FIFO or device there is not opened; a link to a regular
-  // file is read through) or does not decode (the caller starts from its
-  // default). Takes no lock.
+  // file is read through), longer than detail::StateDocument::maxBytes (64
+  // MiB; no more than one byte past it is read) or does not decode (the
+  // caller starts from its default). Takes no lock.
   std::optional<T> load() {
     std::optional<T> value;
     document_.load([&](std::string_view bytes) {
@@ -180,7 +196,11 @@ class StateFile {
   // Writes `value` under the lock. When another process changed the file
   // since this object last read or wrote it, writes the three-way merge (keys
   // sorted) instead and returns it in `merged`; when that merge cannot be made
-  // or does not decode as T, writes the caller's bytes as they are. Creates
+  // (the file is not JSON or is longer than maxBytes), does not decode as T
+  // or is itself longer than maxBytes, writes the caller's bytes as they are.
+  // A value whose encoding is longer than maxBytes counts as one that does
+  // not encode: nothing is created or written, so the library never writes a
+  // document that it would refuse to read. Creates
   // the folder and its parents first. The new file keeps the permission bits
   // of the one it replaces (a new document gets 0644 less the umask), and
   // temporary copies of this document left by writers that were killed are
@@ -216,7 +236,9 @@ class StateFile {
   // stat, no lock, no read), when only the stamp changed, when the file is
   // gone or unreadable or not JSON, when `current` does not encode, or when
   // the merge does not decode; what was seen then stays as it was, so the
-  // next save still merges the other process's change. Never writes.
+  // next save still merges the other process's change. Absent too when the
+  // file is longer than maxBytes, which is not read: what was seen is then
+  // forgotten, and the next save overwrites the file. Never writes.
   std::optional<T> reloadIfChanged(const T& current) {
     std::optional<T> value;
     document_.reloadIfChanged(

@@ -159,6 +159,34 @@ void BM_StateFileReloadNoChange(benchmark::State& state) {
 }
 BENCHMARK(BM_StateFileReloadNoChange);
 
+// A load of a document of `state.range(0)` bytes, read, parsed and decoded.
+void BM_StateFileLoad(benchmark::State& state) {
+  TempFolder folder;
+  StateFile<Stored> file(folder / "state.json");
+  file.save(storedOfSize(static_cast<size_t>(state.range(0))));
+  for (auto _ : state) {
+    if (!file.load()) state.SkipWithError("the load failed");
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StateFileLoad)->Arg(1048576)->Unit(benchmark::kMillisecond);
+
+// A load of a sparse 1 GiB document, past the cap: found too large and not
+// read, which must cost no more than the load of a 1 MiB document.
+void BM_StateFileLoadOverCap(benchmark::State& state) {
+  TempFolder folder;
+  const std::string path = folder / "state.json";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const bool made = fd >= 0 && ftruncate(fd, off_t{1} << 30) == 0;
+  if (fd >= 0) close(fd);
+  if (!made) state.SkipWithError("the sparse document could not be made");
+  StateFile<Stored> file(path);
+  for (auto _ : state) {
+    if (file.load()) state.SkipWithError("the document past the cap was loaded");
+  }
+}
+BENCHMARK(BM_StateFileLoadOverCap)->Unit(benchmark::kMillisecond);
+
 // Arrays of `count` records with ids; each side edits 1%: half of its edits
 // change a record, a quarter delete one, a quarter add one.
 void BM_StateMerge(benchmark::State& state) {

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -126,7 +128,7 @@ TEST_F(StateFileTest, WhatCannotBeMergedIsOverwrittenWithTheCallersBytes) {
     const StateFile<Doc>::Saved saved = file.save(mine);
     EXPECT_TRUE(saved.written);
     EXPECT_FALSE(saved.merged);
-    EXPECT_EQ(readBytes(path), encoded(mine));
+    EXPECT_TRUE(readBytes(path) == encoded(mine));
   }
 }
 
@@ -316,6 +318,158 @@ TEST_F(StateFileTest, WhatIsNoFileWhereTheDocumentShouldBeIsLeftAlone) {
     EXPECT_FALSE(seen->reloaded);
     EXPECT_TRUE(c.stillThere(path));
   }
+}
+
+constexpr size_t cap = detail::StateDocument::maxBytes;
+
+// A record whose default encoding is `length` bytes long.
+Doc docOfLength(size_t length) {
+  return Doc{.name = std::string(length - encoded(Doc{}).size(), 'a')};
+}
+
+// A document past the cap (a disk fault, a stray truncate, a copy gone wrong)
+// is not read at all, however large the file claims to be, and a save
+// replaces it with the caller's value. Each case runs in a child process, so
+// that an attempt to read the whole file fails the case instead of ending the
+// test binary.
+TEST_F(StateFileTest, ADocumentOverTheCapIsNotReadButOverwritten) {
+  struct Case {
+    const char* name;
+    off_t size;  // of a sparse file of zeros
+  } cases[] = {
+      {"one byte over", static_cast<off_t>(cap) + 1},
+      {"1 GiB", off_t{1} << 30},
+      {"64 GiB", off_t{64} << 30},
+  };
+  struct Outcome {
+    bool loaded = true;
+    bool reloaded = true;
+    int64_t bytesRead = -1;
+    bool written = false;
+    bool merged = true;
+  };
+  const Doc mine{.name = "mine"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder / "app");
+    std::filesystem::create_directories(folder / "app/state");
+    std::ofstream(path).close();
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    const std::optional<Outcome> outcome = inChild(30, [&] {
+      StateFile<Doc> file(path, calls);
+      Outcome o;
+      o.loaded = file.load().has_value();
+      o.reloaded = StateFile<Doc>(path, calls).reloadIfChanged(mine).has_value();
+      o.bytesRead = calls.bytesRead;
+      const StateFile<Doc>::Saved saved = file.save(mine);
+      o.written = saved.written;
+      o.merged = saved.merged.has_value();
+      return o;
+    });
+    ASSERT_TRUE(outcome.has_value()) << "the process ended or never answered";
+    EXPECT_FALSE(outcome->loaded);
+    EXPECT_FALSE(outcome->reloaded);
+    EXPECT_EQ(outcome->bytesRead, 0);
+    EXPECT_TRUE(outcome->written);
+    EXPECT_FALSE(outcome->merged);
+    EXPECT_TRUE(readBytes(path) == encoded(mine));
+  }
+}
+
+// The cap counts the document's bytes: one of exactly the cap is read, one a
+// byte longer counts as unreadable. A re-read that meets it forgets what was
+// seen, so the next save merges whatever is on disk then, even the bytes
+// seen before; and it looks again only once the file changes.
+TEST_F(StateFileTest, ADocumentAtTheCapIsReadAndOneBytePastItIsForgotten) {
+  const Doc atCap = docOfLength(cap);
+  StateFile<Doc> file(path, calls);
+  const Doc first = saveFirst(file);
+  replaceBytes(path, encoded(atCap));
+  EXPECT_TRUE(file.load() == atCap);
+
+  replaceBytes(path, encoded(docOfLength(cap + 1)));
+  EXPECT_FALSE(file.load());
+  ASSERT_TRUE(file.save(first).written);
+
+  replaceBytes(path, encoded(docOfLength(cap + 1)));
+  const int locks = calls.exclusiveLocks();
+  EXPECT_FALSE(file.reloadIfChanged(first));
+  EXPECT_EQ(calls.exclusiveLocks(), locks + 1);
+  EXPECT_FALSE(file.reloadIfChanged(first));
+  EXPECT_EQ(calls.exclusiveLocks(), locks + 1);
+
+  // The bytes last seen are back, but they are no longer what was seen: the
+  // save merges them, against no base.
+  replaceBytes(path, encoded(first));
+  const Doc mine{.name = "mine", .n = 1, .tags = {"x"}};
+  EXPECT_EQ(file.save(mine).merged, mine);
+}
+
+// The library never writes a document that it would refuse to read: a value
+// whose encoding is past the cap counts as one that does not encode, and a
+// merge past it as one that cannot be made, so the caller's bytes are written.
+TEST_F(StateFileTest, NothingPastTheCapIsWritten) {
+  const Doc tooLong = docOfLength(cap + 1);
+  {
+    StateFile<Doc> file(path, calls);
+    EXPECT_FALSE(file.save(tooLong).written);
+    EXPECT_FALSE(std::filesystem::exists(folder / "app"));
+  }
+  {
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    const std::string before = readBytes(path);
+    EXPECT_FALSE(file.save(tooLong).written);
+    // Compared whole, so that a failure does not print 64 MiB.
+    EXPECT_TRUE(readBytes(path) == before);
+  }
+  {
+    // Each side adds five eighths of the cap: the merge of the two is past it.
+    const std::string large(cap / 8 * 5, 'b');
+    StateFile<Doc> file(path, calls);
+    saveFirst(file);
+    StateFile<Doc> theirs = other();
+    ASSERT_TRUE(theirs.load());
+    ASSERT_TRUE(theirs.save(Doc{.name = "a", .n = 1, .tags = {"x", large}}).written);
+    const Doc mine{.name = large, .n = 1, .tags = {"x"}};
+    const StateFile<Doc>::Saved saved = file.save(mine);
+    EXPECT_TRUE(saved.written);
+    EXPECT_FALSE(saved.merged);
+    EXPECT_TRUE(readBytes(path) == encoded(mine));
+  }
+}
+
+// Reads that never reach an end: a file that keeps growing while it is read.
+class EndlessReads : public FaultyCalls {
+ public:
+  int64_t largestBuffer = 0;  // the bytes read before a call and its room
+
+  ssize_t read(int, void* buffer, size_t size) override {
+    largestBuffer = std::max(largestBuffer, bytesRead + static_cast<int64_t>(size));
+    std::memset(buffer, ' ', size);
+    bytesRead += static_cast<int64_t>(size);
+    return static_cast<ssize_t>(size);
+  }
+};
+
+TEST_F(StateFileTest, AFileThatGrowsWhileItIsReadIsReadToOneBytePastTheCap) {
+  StateFile<Doc> writer(path, calls);
+  saveFirst(writer);
+  struct Outcome {
+    bool loaded = true;
+    int64_t bytesRead = 0;
+    int64_t largestBuffer = 0;
+  };
+  const std::optional<Outcome> outcome = inChild(30, [&] {
+    EndlessReads endless;
+    StateFile<Doc> file(path, endless);
+    const bool loaded = file.load().has_value();
+    return Outcome{loaded, endless.bytesRead, endless.largestBuffer};
+  });
+  ASSERT_TRUE(outcome.has_value()) << "the load never ended";
+  EXPECT_FALSE(outcome->loaded);
+  EXPECT_EQ(outcome->bytesRead, static_cast<int64_t>(cap) + 1);
+  EXPECT_LE(outcome->largestBuffer, static_cast<int64_t>(cap) + 1);
 }
 
 // A re-read whose merge is not handed back leaves what was seen alone, so

@@ -82,7 +82,9 @@ inline std::vector<std::string> namesStartingWith(const std::string& folder,
 // What `body` returns when run in a child process of its own; absent when
 // the child gave no answer within `seconds` (it is killed then) or died. A
 // step that waits forever fails its test this way instead of hanging the
-// suite. The child ends with _exit, so the test's folders outlive it.
+// suite. The child ends with _exit, so the test's folders outlive it, and a
+// child whose body throws ends there too, rather than run the rest of the
+// suite as a second test process.
 template <class Body>
 auto inChild(int seconds, Body body) -> std::optional<decltype(body())> {
   using Result = decltype(body());
@@ -92,9 +94,13 @@ auto inChild(int seconds, Body body) -> std::optional<decltype(body())> {
   const pid_t pid = fork();
   if (pid == 0) {
     ::close(fds[0]);
-    const Result result = body();
-    const bool sent = ::write(fds[1], &result, sizeof result) == sizeof result;
-    _exit(sent ? 0 : 1);
+    try {
+      const Result result = body();
+      const bool sent = ::write(fds[1], &result, sizeof result) == sizeof result;
+      _exit(sent ? 0 : 1);
+    } catch (...) {
+      _exit(1);
+    }
   }
   ::close(fds[1]);
   std::optional<Result> answer;
@@ -187,6 +193,7 @@ class FaultyCalls : public StateFileCalls {
   };
   std::vector<Lock> locks;               // every flock() that reached the system
   std::map<std::string, int> readOpens;  // successful read-only opens by path
+  int64_t bytesRead = 0;                 // by every read() that succeeded
 
   // Exclusive lock calls on a ".lock" side file that succeeded.
   int exclusiveLocks() const {
@@ -224,6 +231,7 @@ class FaultyCalls : public StateFileCalls {
   ssize_t read(int fd, void* buffer, size_t size) override {
     if (readError != 0) return fail(readError);
     const ssize_t n = StateFileCalls::read(fd, buffer, size);
+    if (n > 0) bytesRead += n;
     if (n == 0 && afterRead && descriptors_[fd].path == afterReadPath) {
       std::function<void()> once = std::move(afterRead);
       afterRead = nullptr;
