@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -35,6 +36,19 @@ std::vector<std::string> declaredPaths(const std::string& html) {
     }
   }
   return declared;
+}
+
+// A call of SiteIcon::attribute and the value it must give.
+struct AttributeCase {
+  const char* name;
+  const char* tag;
+  std::optional<std::string> value;
+};
+
+void expectAttributes(std::initializer_list<AttributeCase> cases) {
+  for (const AttributeCase& c : cases) {
+    EXPECT_EQ(SiteIcon::attribute(c.name, c.tag), c.value) << c.tag;
+  }
 }
 
 TEST(SiteIconTest, PageWithoutLinksGetsBothFallbacks) {
@@ -360,12 +374,7 @@ TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
   };
   for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
 
-  using Text = std::optional<std::string>;
-  struct AttributeCase {
-    const char* name;
-    const char* tag;
-    Text value;
-  } attributeCases[] = {
+  expectAttributes({
       {"href", "<link rel=\"icon\"\u00a0href=\"/nb.png\">", std::nullopt},
       {"rel", "<link rel=icon\u00a0href=/nb.png>", "icon\u00a0href=/nb.png"},
       {"href", "<link rel=icon\u00a0href=/nb.png>", std::nullopt},
@@ -373,10 +382,7 @@ TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
       {"rel", "<link rel\u3000=icon>", std::nullopt},
       {"rel", "<link rel=\u2003icon>", "\u2003icon"},
       {"sizes", "<link title=x\u2028sizes=16x16 sizes=64x64>", "64x64"},
-  };
-  for (const AttributeCase& c : attributeCases) {
-    EXPECT_EQ(SiteIcon::attribute(c.name, c.tag), c.value) << c.tag;
-  }
+  });
 }
 
 // An end tag's name runs from after "</" to white space, "/" or ">", and an
@@ -411,28 +417,15 @@ TEST(SiteIconTest, AnEndTagsNameHoldsEqualsAndQuotes) {
   };
   for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
 
-  using Text = std::optional<std::string>;
-  struct AttributeCase {
-    const char* name;
-    const char* tag;
-    Text value;
-  } attributeCases[] = {
+  expectAttributes({
       {"c", "</c='x'>", std::nullopt},
       {"x", "</x=\"1\" x=\"2\">", "2"},
       {"href", "</a href='/a.png'>", "/a.png"},
-  };
-  for (const AttributeCase& c : attributeCases) {
-    EXPECT_EQ(SiteIcon::attribute(c.name, c.tag), c.value) << c.tag;
-  }
+  });
 }
 
 TEST(SiteIconTest, Attribute) {
-  using Text = std::optional<std::string>;
-  struct Case {
-    const char* name;
-    const char* tag;
-    Text value;
-  } cases[] = {
+  expectAttributes({
       {"rel", R"(<link rel="icon" href="/a.png">)", "icon"},
       {"rel", R"(<link rel='shortcut icon'>)", "shortcut icon"},
       {"rel", "<LINK REL=ICON>", "ICON"},
@@ -458,8 +451,7 @@ TEST(SiteIconTest, Attribute) {
        "<><&bogus;&amp \ufffd\ufffd\ufffd"},
       {"title", R"(<link title='caf&eacute; &quot;x&quot; &apos;&nbsp;'>)",
        "caf&eacute; \"x\" '\u00a0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SiteIcon::attribute(c.name, c.tag), c.value) << c.tag;
+  });
 }
 
 TEST(SiteIconTest, LargestSize) {
