@@ -103,8 +103,8 @@ class StateDocument {
   // the merge and it is no longer than maxBytes. Writes nothing when the file
   // exists but cannot be read, and neither creates nor writes anything when
   // `ours` is longer than maxBytes. A file over maxBytes is overwritten with
-  // `ours`, as one that is not JSON is. Only a
-  // write that reached the file changes what was seen. What is written keeps
+  // `ours`, as one that is not JSON is. Only a write that reached the file
+  // changes what was seen. What is written keeps
   // the permission bits of the document it replaces. Under the lock (not when
   // the step runs unlocked), first removes the temporary copies that writers
   // killed before their rename left beside the document: regular files of
@@ -196,16 +196,16 @@ class StateFile {
   // Writes `value` under the lock. When another process changed the file
   // since this object last read or wrote it, writes the three-way merge (keys
   // sorted) instead and returns it in `merged`; when that merge cannot be made
-  // (the file is not JSON or is longer than maxBytes), does not decode as T
-  // or is itself longer than maxBytes, writes the caller's bytes as they are.
-  // A value whose encoding is longer than maxBytes counts as one that does
-  // not encode: nothing is created or written, so the library never writes a
-  // document that it would refuse to read. Creates
-  // the folder and its parents first. The new file keeps the permission bits
-  // of the one it replaces (a new document gets 0644 less the umask), and
-  // temporary copies of this document left by writers that were killed are
-  // removed: only regular files, never a name with a ".lock" or ".owner" of
-  // its own (a document of that name). No other file is touched. A ".lock"
+  // (the file is not JSON or is over the 64 MiB cap), does not decode as T or
+  // is itself over the cap, writes the caller's bytes as they are. A value
+  // whose encoding is over the cap counts as one that does not encode:
+  // nothing is created or written, so the library never writes a document
+  // that it would refuse to read. Creates the folder and its parents first.
+  // The new file keeps the permission bits of the one it replaces (a new
+  // document gets 0644 less the umask), and temporary copies of this
+  // document left by writers that were killed are removed: only regular
+  // files, never a name with a ".lock" or ".owner" of its own (a document of
+  // that name). No other file is touched. A ".lock"
   // that is a symbolic link (to anything, or dangling), that is not a regular
   // file (a folder, a FIFO, a device), or that is the same file as the
   // document's ".owner" (a hard link, or an ".owner" that links to it) counts
@@ -237,7 +237,7 @@ class StateFile {
   // gone or unreadable or not JSON, when `current` does not encode, or when
   // the merge does not decode; what was seen then stays as it was, so the
   // next save still merges the other process's change. Absent too when the
-  // file is longer than maxBytes, which is not read: what was seen is then
+  // file is over the 64 MiB cap, which is not read: what was seen is then
   // forgotten, and the next save overwrites the file. Never writes.
   std::optional<T> reloadIfChanged(const T& current) {
     std::optional<T> value;
