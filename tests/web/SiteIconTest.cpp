@@ -38,6 +38,17 @@ std::vector<std::string> declaredPaths(const std::string& html) {
   return declared;
 }
 
+// A page and the icon paths it declares.
+struct PageCase {
+  const char* what;
+  std::string html;
+  std::vector<std::string> declared;  // paths on example.com, in page order
+};
+
+void expectDeclared(std::initializer_list<PageCase> cases) {
+  for (const PageCase& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+}
+
 // A call of SiteIcon::attribute and the value it must give.
 struct AttributeCase {
   const char* name;
@@ -139,11 +150,7 @@ TEST(SiteIconTest, AStrayCommentOpenerInAScriptHidesNoLaterIcon) {
 // quoted attribute value runs across ">" and "<!--", and a script or style
 // element holds text up to its end tag, "<link" included.
 TEST(SiteIconTest, LinksCountOnlyWhereHtmlReadsATag) {
-  struct Case {
-    const char* what;
-    const char* html;
-    std::vector<std::string> declared;  // paths on example.com, in page order
-  } cases[] = {
+  expectDeclared({
       {"script with <!-- in a string",
        "<html><head><script>if (html.indexOf('<!--') >= 0) strip();</script>\n"
        "<link rel=\"icon\" href=\"/a.png\"></head>",
@@ -189,8 +196,7 @@ TEST(SiteIconTest, LinksCountOnlyWhereHtmlReadsATag) {
       {"declarations and a < in text",
        "<!DOCTYPE html><?xml version=\"1.0\"?><p>1 < 2 </ p></><link rel=icon href=/a.png>",
        {"/a.png"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+  });
 }
 
 // `pattern` with every "{e}" replaced by `name` and every "{E}" by `upperName`.
@@ -255,11 +261,7 @@ TEST(SiteIconTest, ElementsWhoseContentIsTextHoldNoTags) {
 }
 
 TEST(SiteIconTest, EverythingAfterPlaintextIsText) {
-  struct Case {
-    const char* what;
-    const char* html;
-    std::vector<std::string> declared;
-  } cases[] = {
+  expectDeclared({
       {"a link after it",
        "<link rel=icon href=/a.png><plaintext><link rel=icon href=/in.png>",
        {"/a.png"}},
@@ -270,8 +272,7 @@ TEST(SiteIconTest, EverythingAfterPlaintextIsText) {
        "<plaintext><!--</script>--><link rel=icon href=/in.png>",
        {}},
       {"a name that only begins like it", "<plaintexts><link rel=icon href=/a.png>", {"/a.png"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+  });
 }
 
 // After "<!--" in a script, HTML reads a "<script" start as the opening of a
@@ -279,11 +280,7 @@ TEST(SiteIconTest, EverythingAfterPlaintextIsText) {
 // document.write calls that way. A browser loads no link in that text; once
 // the nested part has ended, the next "</script>" ends the script.
 TEST(SiteIconTest, ScriptTextAfterACommentOpenerHoldsNestedScripts) {
-  struct Case {
-    const char* what;
-    const char* html;
-    std::vector<std::string> declared;
-  } cases[] = {
+  expectDeclared({
       {"a nested script start keeps the next end tag as text",
        "<script><!--<script></script><link rel=icon href=/L.png>--></script>",
        {}},
@@ -343,19 +340,14 @@ TEST(SiteIconTest, ScriptTextAfterACommentOpenerHoldsNestedScripts) {
       {"a nested part that never ends holds the rest of the page",
        "<link rel=icon href=/a.png><script><!--<script></script><link rel=icon href=/in.png>",
        {"/a.png"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+  });
 }
 
 // Only tab, line feed, form feed, carriage return and space separate a tag's
 // name and attributes. Any other space, such as U+00A0, U+2003, U+2028 or
 // U+3000, belongs to the name or value it stands in, as it does in a browser.
 TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
-  struct Case {
-    const char* what;
-    const char* html;
-    std::vector<std::string> declared;
-  } cases[] = {
+  expectDeclared({
       {"after a quoted value: an attribute named \"\u00a0href\"",
        "<link rel=\"icon\"\u00a0href=\"/nb.png\">",
        {}},
@@ -371,8 +363,7 @@ TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
        "<link rel=icon href=/in.png></title><link rel=icon href=/b.png>",
        {"/a.png", "/b.png"}},
       {"no script element", "<script\u2003><link rel=icon href=/a.png></script>", {"/a.png"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+  });
 
   expectAttributes({
       {"href", "<link rel=\"icon\"\u00a0href=\"/nb.png\">", std::nullopt},
@@ -390,11 +381,7 @@ TEST(SiteIconTest, OnlyAsciiWhiteSpaceSeparatesATagsParts) {
 // could hide a ">". Attributes after the name are read as in a start tag.
 TEST(SiteIconTest, AnEndTagsNameHoldsEqualsAndQuotes) {
   using namespace std::string_literals;
-  struct Case {
-    const char* what;
-    std::string html;
-    std::vector<std::string> declared;
-  } cases[] = {
+  expectDeclared({
       {"a single quote in the name", "</c='><link rel=icon href=/x.png>", {"/x.png"}},
       {"a double quote in the name", "</x=\"><link rel=icon href=/x.png>\">", {"/x.png"}},
       {"\"=\" after white space begins an attribute's name",
@@ -414,8 +401,7 @@ TEST(SiteIconTest, AnEndTagsNameHoldsEqualsAndQuotes) {
       {"\"</\" and no letter is a comment to the next \">\", quotes or not",
        "</='><link rel=icon href=/a.png>'></ ><link rel=icon href=/b.png>",
        {"/a.png", "/b.png"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(declaredPaths(c.html), c.declared) << c.what;
+  });
 
   expectAttributes({
       {"c", "</c='x'>", std::nullopt},
