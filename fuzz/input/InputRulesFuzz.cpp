@@ -39,7 +39,10 @@ struct Bytes {
     return byte;
   }
   std::string text(size_t most) {
-    const size_t length = std::min<size_t>(next() % (most + 1), rest.size());
+    // The length byte is taken first, in a statement of its own: read in the
+    // same call as rest.size(), the size could be the one before the byte left.
+    const size_t wanted = next() % (most + 1);
+    const size_t length = std::min(wanted, rest.size());
     std::string out(rest.substr(0, length));
     rest.remove_prefix(length);
     return out;
