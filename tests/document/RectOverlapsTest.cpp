@@ -135,5 +135,21 @@ TEST(RectOverlapsTest, AgreesWithTryingEveryRectangle) {
   }
 }
 
+// Sets large enough that the edge sort sees every byte of the keys vary and
+// many rectangles share each position.
+TEST(RectOverlapsTest, AgreesWithTryingEveryRectangleOnLargerSets) {
+  std::mt19937_64 rng(9);
+  for (int round = 0; round < 24; ++round) {
+    const bool hostile = round % 4 == 0;
+    const double step = round % 2 == 0 ? 1 : 0.125;
+    std::vector<Rect> rects(std::uniform_int_distribution<size_t>(200, 1500)(rng));
+    for (Rect& r : rects) r = randomRect(rng, step, hostile);
+    std::vector<Rect> probes(std::uniform_int_distribution<size_t>(200, 1500)(rng));
+    for (Rect& p : probes) p = randomRect(rng, step * 4, hostile);
+    ASSERT_EQ(RectOverlaps::anyIntersecting(rects, probes), scan(rects, probes))
+        << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace tracemark
