@@ -167,10 +167,10 @@ struct Sweep {
       const Index rectSide = upward ? 1 : 0;
       Tally belowProbe(ends, y.distinct);    // rectangles ending at or below a y
       Tally aboveProbe(starts, y.distinct);  // rectangles starting at or above a y
+      const auto slotAt = [&](size_t k) { return x.order[upward ? k : slots - 1 - k]; };
       size_t from = 0;
       while (from < slots) {
         size_t to = from;
-        const auto slotAt = [&](size_t k) { return x.order[upward ? k : slots - 1 - k]; };
         const Index rank = x.ranks[slotAt(from)];
         while (to < slots && x.ranks[slotAt(to)] == rank) ++to;
         for (size_t k = from; k < to; ++k) {
