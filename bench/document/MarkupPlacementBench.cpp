@@ -8,6 +8,7 @@
 
 #include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/document/MarkupPlacement.h"
+#include "bench/BenchMemory.h"
 
 namespace tracemark {
 namespace {
@@ -91,13 +92,16 @@ Canvas stacked(size_t n) {
   return c;
 }
 
+// Time, and the heap at its highest during one call (peak_MB).
 void run(benchmark::State& state, Canvas (*make)(size_t)) {
   const Canvas c = make(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
+  const auto place = [&] {
     Point p =
         MarkupPlacement::bestShotOrigin(c.obstacles, c.shots, kWidth, kHeight, kGap, 1440, 900);
     benchmark::DoNotOptimize(p);
-  }
+  };
+  state.counters["peak_MB"] = static_cast<double>(BenchMemory::measure(place).peak) / 1e6;
+  for (auto _ : state) place();
   state.counters["rects"] = static_cast<double>(c.shots.size() + c.obstacles.size());
 }
 
