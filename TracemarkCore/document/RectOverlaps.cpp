@@ -65,22 +65,27 @@ struct Sweep {
       if (!order.empty()) ++distinct;
     }
 
-    // A radix sort, a byte at a time from the lowest, skipping the bytes all
-    // keys share: the sorting is most of the work, and this is linear.
+    // A radix sort, 11 bits at a time from the lowest, skipping the digits
+    // all keys share: the sorting is most of the work, and this is linear.
     static void sortByKey(std::vector<uint64_t>& keys, std::vector<Index>& order) {
-      std::array<std::array<Index, 256>, 8> counts{};
+      constexpr size_t kBits = 11;
+      constexpr size_t kDigits = (64 + kBits - 1) / kBits;
+      constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+      // On the heap: 48 KB (96 KB with 64-bit counts) would crowd a small
+      // thread stack.
+      std::vector<std::array<Index, size_t{1} << kBits>> counts(kDigits);
       for (const uint64_t k : keys) {
-        for (size_t b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 255];
+        for (size_t d = 0; d < kDigits; ++d) ++counts[d][(k >> (kBits * d)) & kMask];
       }
       std::vector<uint64_t> keysBuffer(keys.size());
       std::vector<Index> orderBuffer(keys.size());
-      for (size_t b = 0; b < 8; ++b) {
-        std::array<Index, 256>& at = counts[b];
+      for (size_t d = 0; d < kDigits; ++d) {
+        auto& at = counts[d];
         if (std::find(at.begin(), at.end(), keys.size()) != at.end()) continue;
         Index sum = 0;
         for (Index& c : at) sum += std::exchange(c, sum);
         for (size_t i = 0; i < keys.size(); ++i) {
-          const Index to = at[(keys[i] >> (8 * b)) & 255]++;
+          const Index to = at[(keys[i] >> (kBits * d)) & kMask]++;
           keysBuffer[to] = keys[i];
           orderBuffer[to] = order[i];
         }
