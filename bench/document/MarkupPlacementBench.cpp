@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -67,8 +68,8 @@ Canvas scattered(size_t n) {
   return c;
 }
 
-// A square grid of shots one gap apart: every candidate but the last two
-// touches a neighbour's margin.
+// A square grid of shots one gap apart: a candidate inside the grid lands on
+// the next shot; only those along its right and bottom edges are clear.
 Canvas grid(size_t n) {
   Canvas c;
   const size_t columns = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
@@ -80,14 +81,39 @@ Canvas grid(size_t n) {
   return c;
 }
 
-// Every shot and obstacle piled on one spot, a point apart: each candidate
-// of a shot lands on all the others.
+// Shots and obstacles piled on one spot, a point apart: every candidate lands
+// on many shots and obstacles at once.
 Canvas stacked(size_t n) {
   Canvas c;
   for (size_t i = 0; i < n; ++i) {
     const double k = static_cast<double>(i % 100);
     c.shots.push_back(shotAt(Rect(k, k, kWidth, kHeight)));
     c.obstacles.push_back(Rect(k, k, 2 * kWidth, 2 * kHeight));
+  }
+  return c;
+}
+
+// Shots whose edges are not finite or overflow (-infinity, NaN, 1e308 wide),
+// and as many obstacles like them: none can be placed on a grid, and every
+// one still goes through the same sweep.
+Canvas nonFinite(size_t n) {
+  Canvas c;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (size_t i = 0; i < n; ++i) {
+    const double k = static_cast<double>(i);
+    switch (i % 3) {
+      case 0:
+        c.shots.push_back(shotAt(Rect(-inf, k * 10, kWidth, kHeight)));
+        break;
+      case 1:
+        c.shots.push_back(shotAt(Rect(nan, k * 10, kWidth, -kHeight)));
+        break;
+      default:
+        c.shots.push_back(shotAt(Rect(1e308, k * 10, 1e308, kHeight)));
+        break;
+    }
+    c.obstacles.push_back(c.shots.back().rect.offsetBy(0, 5));
   }
   return c;
 }
@@ -119,6 +145,9 @@ BENCHMARK(BM_BestShotOriginGrid)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillis
 
 void BM_BestShotOriginStacked(benchmark::State& state) { run(state, stacked); }
 BENCHMARK(BM_BestShotOriginStacked)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_BestShotOriginNonFinite(benchmark::State& state) { run(state, nonFinite); }
+BENCHMARK(BM_BestShotOriginNonFinite)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tracemark
