@@ -1,8 +1,9 @@
 // Many "does anything here intersect this?" questions about one fixed set of
 // rectangles, answered together. Shot placement asks it for every place beside
 // every shot; trying each place against each shot would cost the product of
-// the two counts, and a shape-based index (a grid, a sorted sweep) still does
-// when many rectangles cover one spot or a few cover everything.
+// the two counts, and an index that visits the rectangles near a place (a
+// grid, an interval tree) still does when many of them pile on one spot or a
+// few cover everything. Counting instead of visiting has no such shape.
 #pragma once
 
 #include <span>
