@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TracemarkCore/document/MarkupInternal.h"
+#include "TracemarkCore/document/RectOverlaps.h"
 
 namespace tracemark::MarkupPlacement {
 namespace {
@@ -63,17 +64,30 @@ Point bestShotOrigin(const std::vector<Rect>& obstacles, const std::vector<Shot>
   candidates.push_back({all.maxX() + gap, top});
   candidates.push_back({left, all.maxY() + gap});
 
+  // Every candidate is asked about at once, so that the cost follows the
+  // number of shots and obstacles rather than their product.
+  std::vector<Rect> shotRects;
+  shotRects.reserve(shots.size());
+  for (const Shot& s : shots) shotRects.push_back(s.rect);
+  std::vector<Rect> margins;
+  std::vector<Rect> clearances;
+  margins.reserve(candidates.size());
+  clearances.reserve(candidates.size());
+  for (const Point& p : candidates) {
+    const Rect r(p.x, p.y, width, height);
+    margins.push_back(grownBy(r, gap - 1));
+    clearances.push_back(grownBy(r, gap / 4));
+  }
+  const std::vector<bool> nearShot = RectOverlaps::anyIntersecting(shotRects, margins);
+  const std::vector<bool> nearObstacle = RectOverlaps::anyIntersecting(obstacles, clearances);
+
   std::optional<Point> best;
   double bestFit = 0;
   double bestArea = 0;
-  for (const Point& p : candidates) {
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (nearShot[i] || nearObstacle[i]) continue;
+    const Point& p = candidates[i];
     const Rect r(p.x, p.y, width, height);
-    if (hitsAnyShot(grownBy(r, gap - 1), shots)) continue;
-    const Rect clearance = grownBy(r, gap / 4);
-    if (std::any_of(obstacles.begin(), obstacles.end(),
-                    [&](const Rect& o) { return clearance.intersects(o); })) {
-      continue;
-    }
     const Rect canvas = all.unionWith(r);
     const double w = canvas.width();
     const double h = canvas.height();

@@ -19,7 +19,8 @@ Point nextShotOrigin(const std::vector<Shot>& shots, double width, double height
 // The place right of or below some shot (or right of or below everything)
 // that keeps the canvas best fitted to the view, clear of the shots and of
 // `obstacles`; earlier places win unless a later one fits clearly better.
-// Right of everything when no place is clear; (0, 0) without shots.
+// Right of everything when no place is clear; (0, 0) without shots. Time
+// O(m log m) and memory O(m) for m shots and obstacles, whatever their shapes.
 Point bestShotOrigin(const std::vector<Rect>& obstacles, const std::vector<Shot>& shots,
                      double width, double height, double gap, double viewWidth, double viewHeight);
 
