@@ -11,7 +11,20 @@ namespace tracemark::Bridge {
 
 namespace {
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
 bool finite(double v) { return std::isfinite(v); }
+
+// A NaN edge takes no part in a distance (the max passes over it) and lets
+// an intersection run on to the other rect's edge (fmax and fmin pass over
+// it): it stands as far out as an edge can go.
+double low(double v) { return std::isnan(v) ? -kInf : v; }
+double high(double v) { return std::isnan(v) ? kInf : v; }
+
+// The distance along one axis from `v` to the interval [lo, hi], as
+// Extent::squaredDistance takes it: never below that of any interval inside.
+double gapTo(double v, double lo, double hi) { return std::max({0.0, lo - v, v - hi}); }
 
 }  // namespace
 
@@ -45,10 +58,13 @@ ShotGrid::ShotGrid(const Markup& markup) : markup_(markup) {
 }
 
 std::optional<size_t> ShotGrid::topShotAt(Point point) const {
-  if (!gridded_ || !insideGrid(point)) return scanTop(point);
+  if (!gridded_) return scanTop(point);
+  if (std::isnan(point.x) || std::isnan(point.y)) return std::nullopt;
+  // A shot that holds the point is listed in the point's cell, or for a
+  // point outside the grid in the border cell it falls to: only a shot
+  // reaching out to infinity holds such a point.
   const size_t cell = cellOf(point.y, ys_) * columns() + cellOf(point.x, xs_);
-  // Each list is in drawing order, topmost first, and names every shot that
-  // could hold a point of its cell.
+  // Each list is in drawing order, topmost first.
   for (uint32_t k = holdStart_[cell]; k < holdStart_[cell + 1]; ++k) {
     const Extent& shot = topDown_[holdList_[k]];
     if (shot.holds(point)) return shot.position;
@@ -58,32 +74,52 @@ std::optional<size_t> ShotGrid::topShotAt(Point point) const {
 
 std::optional<size_t> ShotGrid::nearestShot(Point point) const {
   if (byPosition_.empty()) return std::nullopt;
-  if (!gridded_ || !insideGrid(point)) return scanNearest(point);
-  return ringNearest(point, cellOf(point.x, xs_), cellOf(point.y, ys_));
+  if (!gridded_) return scanNearest(point);
+  return gridNearest(point);
 }
 
 Rect ShotGrid::visibleRect(const Item& item) const {
   const Rect& rect = item.rect;
-  if (!gridded_ || rect.isNull() || !finite(rect.minX()) || !finite(rect.maxX()) ||
-      !finite(rect.minY()) || !finite(rect.maxY())) {
-    return MarkupQueries::visibleRect(markup_, item);
+  if (rect.isNull()) return Rect::null();
+  const double minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
+  // Over every shot, each part is the shot's own rect whatever the item.
+  if (wholeVisible_ && minX <= lowX_ && maxX >= highX_ && minY <= lowY_ && maxY >= highY_) {
+    return *wholeVisible_;
   }
+  if (!gridded_) return scanVisible(rect);
   // A shot that shares no cell with the rect shares no area with it either.
-  const size_t c0 = cellOf(rect.minX(), xs_), c1 = cellOf(rect.maxX(), xs_);
-  const size_t r0 = cellOf(rect.minY(), ys_), r1 = cellOf(rect.maxY(), ys_);
+  const Span block = spanOf(minX, minY, maxX, maxY);
+  const size_t count = byPosition_.size();
+  const size_t cells = size_t{block.c1 - block.c0 + 1} * (block.r1 - block.r0 + 1);
+  if (cells >= count / 4) return scanVisible(rect);
+  // Each shot once, from the first cell of the block it is listed in.
   std::vector<uint32_t> positions;
-  for (size_t row = r0; row <= r1; ++row) {
-    for (size_t column = c0; column <= c1; ++column) {
+  for (size_t row = block.r0; row <= block.r1; ++row) {
+    for (size_t column = block.c0; column <= block.c1; ++column) {
       const size_t cell = row * columns() + column;
-      positions.insert(positions.end(), nearList_.begin() + nearStart_[cell],
-                       nearList_.begin() + nearStart_[cell + 1]);
+      for (uint32_t k = nearStart_[cell]; k < nearStart_[cell + 1]; ++k) {
+        const Span& span = spans_[nearList_[k]];
+        if (std::max(span.c0, block.c0) == column && std::max(span.r0, block.r0) == row) {
+          positions.push_back(nearList_[k]);
+        }
+      }
     }
+    if (positions.size() >= count / 8) return scanVisible(rect);
   }
   std::sort(positions.begin(), positions.end());
-  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   Rect visible = Rect::null();
   for (uint32_t position : positions) {
     const Rect part = rect.intersection(markup_.shots[position].rect);
+    if (!part.isEmpty()) visible = visible.unionWith(part);
+  }
+  return visible;
+}
+
+// MarkupQueries::visibleRect, step for step.
+Rect ShotGrid::scanVisible(const Rect& rect) const {
+  Rect visible = Rect::null();
+  for (const Shot& shot : markup_.shots) {
+    const Rect part = rect.intersection(shot.rect);
     if (!part.isEmpty()) visible = visible.unionWith(part);
   }
   return visible;
@@ -109,121 +145,208 @@ size_t ShotGrid::scanNearest(Point point) const {
   return nearest->position;
 }
 
-// The last cell whose lower boundary is at most `v`, else the first. Exact
-// against the stored boundaries, which only ever grow, so a larger value
-// never falls in an earlier cell.
+// The last cell whose lower boundary is at most `v`, else the first; the
+// last for +infinity. `v` is never NaN here.
 size_t ShotGrid::cellOf(double v, const std::vector<double>& bounds) {
   const size_t cells = bounds.size() - 1;
-  const double at = (v - bounds[0]) / (bounds[cells] - bounds[0]) * static_cast<double>(cells);
-  size_t k = 0;
-  if (at >= static_cast<double>(cells)) {
-    k = cells - 1;
-  } else if (at > 0) {
-    k = static_cast<size_t>(at);
-  }
-  while (k > 0 && v < bounds[k]) --k;
-  while (k + 1 < cells && bounds[k + 1] <= v) ++k;
-  return k;
+  const auto after =
+      std::upper_bound(bounds.begin() + 1, bounds.begin() + static_cast<ptrdiff_t>(cells), v);
+  return static_cast<size_t>(after - bounds.begin()) - 1;
 }
 
-bool ShotGrid::insideGrid(Point p) const {
-  return p.x >= xs_.front() && p.x <= xs_.back() && p.y >= ys_.front() && p.y <= ys_.back();
+ShotGrid::Span ShotGrid::spanOf(double minX, double minY, double maxX, double maxY) const {
+  return Span{static_cast<uint32_t>(cellOf(low(minX), xs_)),
+              static_cast<uint32_t>(cellOf(high(maxX), xs_)),
+              static_cast<uint32_t>(cellOf(low(minY), ys_)),
+              static_cast<uint32_t>(cellOf(high(maxY), ys_))};
 }
 
-// The position of the nearest shot to `p`, the earlier on a tie, searched in
-// rings of cells around p's cell. A shot listed in no cell of the block
-// searched so far lies past one of its boundaries, so its distance (as
-// computed, each step rounding monotonically) is at least the square of p's
-// distance to that boundary; once the best is below that bound no shot
-// outside can beat or tie it.
-size_t ShotGrid::ringNearest(Point p, size_t column, size_t row) const {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  const auto c = static_cast<ptrdiff_t>(column), r = static_cast<ptrdiff_t>(row);
-  const auto cols = static_cast<ptrdiff_t>(columns()), rowCount = static_cast<ptrdiff_t>(rows());
-  double best = inf;
-  size_t bestPosition = byPosition_.size();
-  const auto visit = [&](ptrdiff_t x, ptrdiff_t y) {
-    if (x < 0 || y < 0 || x >= cols || y >= rowCount) return;
-    const size_t cell = static_cast<size_t>(y * cols + x);
-    for (uint32_t k = nearStart_[cell]; k < nearStart_[cell + 1]; ++k) {
-      const size_t position = nearList_[k];
-      const double d = byPosition_[position].squaredDistance(p);
-      if (d < best || (d == best && position < bestPosition)) {
-        best = d;
-        bestPosition = position;
+// Lowers `best` to any shot of the block's cells nearer `p`, or as near and
+// earlier.
+void ShotGrid::visitBlock(Point p, size_t c0, size_t c1, size_t r0, size_t r1, Best& best) const {
+  for (size_t row = r0; row <= r1; ++row) {
+    for (size_t column = c0; column <= c1; ++column) {
+      const size_t cell = row * columns() + column;
+      for (uint32_t k = nearStart_[cell]; k < nearStart_[cell + 1]; ++k) {
+        const size_t position = nearList_[k];
+        const double d = byPosition_[position].squaredDistance(p);
+        if (d < best.distance || (d == best.distance && position < best.position)) {
+          best = Best{d, position};
+        }
       }
     }
-  };
-  for (ptrdiff_t ring = 0;; ++ring) {
-    for (ptrdiff_t y = r - ring; y <= r + ring; ++y) {
-      if (y == r - ring || y == r + ring) {
-        for (ptrdiff_t x = c - ring; x <= c + ring; ++x) visit(x, y);
-      } else {
-        visit(c - ring, y);
-        visit(c + ring, y);
-      }
-    }
-    const ptrdiff_t c0 = std::max<ptrdiff_t>(c - ring, 0), c1 = std::min(c + ring, cols - 1);
-    const ptrdiff_t r0 = std::max<ptrdiff_t>(r - ring, 0), r1 = std::min(r + ring, rowCount - 1);
-    if (c0 == 0 && r0 == 0 && c1 == cols - 1 && r1 == rowCount - 1) break;
-    double reach = inf;
-    if (c0 > 0) reach = std::min(reach, p.x - xs_[static_cast<size_t>(c0)]);
-    if (c1 < cols - 1) reach = std::min(reach, xs_[static_cast<size_t>(c1 + 1)] - p.x);
-    if (r0 > 0) reach = std::min(reach, p.y - ys_[static_cast<size_t>(r0)]);
-    if (r1 < rowCount - 1) reach = std::min(reach, ys_[static_cast<size_t>(r1 + 1)] - p.y);
-    if (best < reach * reach) break;
   }
-  return bestPosition;
 }
 
-// Boundaries from `low` to `high` in `cells` equal steps, kept from shrinking
-// where rounding would.
-std::vector<double> ShotGrid::boundaries(double low, double high, size_t cells) {
-  std::vector<double> bounds(cells + 1);
-  bounds[0] = low;
-  for (size_t k = 1; k < cells; ++k) {
-    const double at = low + (high - low) * static_cast<double>(k) / static_cast<double>(cells);
-    bounds[k] = std::min(std::max(at, bounds[k - 1]), high);
+// The position of the nearest shot to `p`, the earlier on a tie, searched
+// from p's cell (or the border cell nearest it) outward. A shot listed in no
+// cell of the block searched so far lies wholly past one of its sides, so
+// along that axis it is at least as far as that side's boundary, and along
+// the other at least as far as the outermost edges of all shots; each step
+// of the distance rounds monotonically, so its computed distance is at
+// least the same sum computed from those two. A side whose sum is above the
+// best, or equal to it with only later shots past it, is settled; the
+// nearest unsettled side grows by one column or row until none is left.
+size_t ShotGrid::gridNearest(Point p) const {
+  const double gx = gapTo(p.x, lowX_, highX_), gy = gapTo(p.y, lowY_, highY_);
+  // Every shot infinitely far: all tie, and the first wins.
+  if (gx * gx + gy * gy == kInf) return 0;
+  const size_t cols = columns(), rowCount = rows();
+  // Along an axis where p is not a number every shot is at distance 0: all
+  // its cells are searched at once.
+  size_t c0 = 0, c1 = cols - 1, r0 = 0, r1 = rowCount - 1;
+  if (!std::isnan(p.x)) c0 = c1 = cellOf(p.x, xs_);
+  if (!std::isnan(p.y)) r0 = r1 = cellOf(p.y, ys_);
+  Best best{kInf, kNone};
+  visitBlock(p, c0, c1, r0, r1, best);
+  enum class Side { none, left, right, above, below };
+  for (;;) {
+    Side grow = Side::none;
+    double nearest = kInf;
+    const auto consider = [&](Side side, double reach, double across, size_t earliest) {
+      if (earliest == kNone) return;
+      const double bound = reach * reach + across * across;
+      const bool open =
+          bound < best.distance || (bound == best.distance && earliest < best.position);
+      if (open && (grow == Side::none || bound < nearest)) {
+        grow = side;
+        nearest = bound;
+      }
+    };
+    if (c0 > 0) consider(Side::left, p.x - xs_[c0], gy, leftOf_[c0]);
+    if (c1 + 1 < cols) consider(Side::right, xs_[c1 + 1] - p.x, gy, rightOf_[c1]);
+    if (r0 > 0) consider(Side::above, p.y - ys_[r0], gx, aboveOf_[r0]);
+    if (r1 + 1 < rowCount) consider(Side::below, ys_[r1 + 1] - p.y, gx, belowOf_[r1]);
+    switch (grow) {
+      case Side::none:
+        return best.position;
+      case Side::left:
+        --c0;
+        visitBlock(p, c0, c0, r0, r1, best);
+        break;
+      case Side::right:
+        ++c1;
+        visitBlock(p, c1, c1, r0, r1, best);
+        break;
+      case Side::above:
+        --r0;
+        visitBlock(p, c0, c1, r0, r0, best);
+        break;
+      case Side::below:
+        ++r1;
+        visitBlock(p, c0, c1, r1, r1, best);
+        break;
+    }
   }
-  bounds[cells] = high;
+}
+
+// Boundaries at the quantiles of the sorted `values`, so that each of about
+// `cells` cells holds as many edges; repeated boundaries merge. Two equal
+// boundaries (one cell) when the values are all one or none.
+std::vector<double> ShotGrid::boundaries(std::vector<double> values, size_t cells) {
+  if (values.empty()) return {0, 0};
+  std::sort(values.begin(), values.end());
+  std::vector<double> bounds;
+  bounds.reserve(cells + 1);
+  const size_t last = values.size() - 1;
+  for (size_t k = 0; k <= cells; ++k) {
+    const double v = values[k * last / cells];
+    if (bounds.empty() || bounds.back() < v) bounds.push_back(v);
+  }
+  if (bounds.size() == 1) bounds.push_back(bounds.front());
   return bounds;
 }
 
 void ShotGrid::build() {
   const size_t count = byPosition_.size();
+  if (count == 0) return;
+  lowX_ = lowY_ = kInf;
+  highX_ = highY_ = -kInf;
+  bool plain = true;
+  std::vector<double> xValues, yValues;
+  xValues.reserve(2 * count);
+  yValues.reserve(2 * count);
+  for (const Extent& e : byPosition_) {
+    lowX_ = std::min(lowX_, low(e.minX));
+    highX_ = std::max(highX_, high(e.maxX));
+    lowY_ = std::min(lowY_, low(e.minY));
+    highY_ = std::max(highY_, high(e.maxY));
+    for (const double v : {e.minX, e.maxX}) {
+      if (finite(v)) xValues.push_back(v);
+    }
+    for (const double v : {e.minY, e.maxY}) {
+      if (finite(v)) yValues.push_back(v);
+    }
+    plain = plain && finite(e.minX) && finite(e.maxX) && finite(e.minY) && finite(e.maxY);
+  }
+  if (plain) {
+    // An item over every shot meets each in the shot's own rect.
+    Rect visible = Rect::null();
+    for (const Shot& shot : markup_.shots) {
+      const Rect part = shot.rect.intersection(shot.rect);
+      if (!part.isEmpty()) visible = visible.unionWith(part);
+    }
+    wholeVisible_ = visible;
+  }
+
   // Positions and list lengths (at most the budget below) must fit the
   // 32-bit lists.
-  if (count == 0 || count > UINT32_MAX / 32) return;
-  double minX = byPosition_[0].minX, maxX = byPosition_[0].maxX;
-  double minY = byPosition_[0].minY, maxY = byPosition_[0].maxY;
-  for (const Extent& e : byPosition_) {
-    if (!finite(e.minX) || !finite(e.maxX) || !finite(e.minY) || !finite(e.maxY)) return;
-    minX = std::min(minX, e.minX);
-    maxX = std::max(maxX, e.maxX);
-    minY = std::min(minY, e.minY);
-    maxY = std::max(maxY, e.maxY);
-  }
-  const double width = maxX - minX, height = maxY - minY;
-  if (!finite(width) || !finite(height)) return;
-  // About one cell per shot, shaped like the canvas.
+  if (count > UINT32_MAX / 32) return;
+  // About one cell per shot, in proportion to the distinct edges along each
+  // axis: a single row of shots gets one row of cells.
+  const auto distinct = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return static_cast<double>(std::unique(values.begin(), values.end()) - values.begin()) + 1;
+  };
   const double n = static_cast<double>(count);
-  double across = width > 0 && height > 0 ? std::sqrt(n * width / height) : n;
-  across = std::clamp(std::round(across), 1.0, n);
-  const size_t cols = width > 0 ? static_cast<size_t>(across) : 1;
-  const size_t rowCount = height > 0 ? (count + cols - 1) / cols : 1;
-  xs_ = boundaries(minX, maxX, cols);
-  ys_ = boundaries(minY, maxY, rowCount);
+  const double across =
+      std::clamp(std::round(std::sqrt(n * distinct(xValues) / distinct(yValues))), 1.0, n);
+  const auto cols = static_cast<size_t>(across);
+  xs_ = boundaries(std::move(xValues), cols);
+  ys_ = boundaries(std::move(yValues), (count + columns() - 1) / columns());
 
   // Shots that each cover many cells would make the lists quadratic.
   const size_t budget = 16 * count + 256;
   size_t entries = 0;
+  spans_.reserve(count);
   for (const Extent& e : byPosition_) {
-    entries += (cellOf(e.maxX, xs_) - cellOf(e.minX, xs_) + 1) *
-               (cellOf(e.maxY, ys_) - cellOf(e.minY, ys_) + 1);
-    if (entries > budget) return;
+    const Span span = spanOf(e.minX, e.minY, e.maxX, e.maxY);
+    spans_.push_back(span);
+    entries += size_t{span.c1 - span.c0 + 1} * (span.r1 - span.r0 + 1);
+    if (entries > budget) {
+      spans_.clear();
+      return;
+    }
   }
   fill(byPosition_, false, nearStart_, nearList_);
   fill(topDown_, true, holdStart_, holdList_);
+
+  // The earliest shot wholly before or after each column and row.
+  const size_t rowCount = rows();
+  std::vector<size_t> endsAtColumn(columns(), kNone), startsAtColumn(columns(), kNone);
+  std::vector<size_t> endsAtRow(rowCount, kNone), startsAtRow(rowCount, kNone);
+  for (size_t k = count; k > 0; --k) {
+    const Span& span = spans_[k - 1];
+    endsAtColumn[span.c1] = startsAtColumn[span.c0] = k - 1;
+    endsAtRow[span.r1] = startsAtRow[span.r0] = k - 1;
+  }
+  const auto before = [](const std::vector<size_t>& endsAt) {
+    std::vector<size_t> earliest(endsAt.size(), kNone);
+    for (size_t k = 1; k < endsAt.size(); ++k)
+      earliest[k] = std::min(earliest[k - 1], endsAt[k - 1]);
+    return earliest;
+  };
+  const auto after = [](const std::vector<size_t>& startsAt) {
+    std::vector<size_t> earliest(startsAt.size(), kNone);
+    for (size_t k = startsAt.size() - 1; k > 0; --k) {
+      earliest[k - 1] = std::min(earliest[k], startsAt[k]);
+    }
+    return earliest;
+  };
+  leftOf_ = before(endsAtColumn);
+  rightOf_ = after(startsAtColumn);
+  aboveOf_ = before(endsAtRow);
+  belowOf_ = after(startsAtRow);
   gridded_ = true;
 }
 
@@ -237,10 +360,11 @@ void ShotGrid::fill(const std::vector<Extent>& extents, bool onlyFilled,
     for (size_t k = 0; k < extents.size(); ++k) {
       const Extent& e = extents[k];
       if (onlyFilled && e.empty) continue;
-      const size_t c0 = cellOf(e.minX, xs_), c1 = cellOf(e.maxX, xs_);
-      const size_t r0 = cellOf(e.minY, ys_), r1 = cellOf(e.maxY, ys_);
-      for (size_t row = r0; row <= r1; ++row) {
-        for (size_t column = c0; column <= c1; ++column) visit(row * columns() + column, k);
+      const Span& span = spans_[e.position];
+      for (size_t row = span.r0; row <= span.r1; ++row) {
+        for (size_t column = span.c0; column <= span.c1; ++column) {
+          visit(row * columns() + column, k);
+        }
       }
     }
   };
