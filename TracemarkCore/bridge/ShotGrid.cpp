@@ -240,12 +240,11 @@ size_t ShotGrid::gridNearest(Point p) const {
   }
 }
 
-// Boundaries at the quantiles of the sorted `values`, so that each of about
-// `cells` cells holds as many edges; repeated boundaries merge. Two equal
-// boundaries (one cell) when the values are all one or none.
-std::vector<double> ShotGrid::boundaries(std::vector<double> values, size_t cells) {
+// Boundaries at the quantiles of the ascending `values`, so that each of
+// about `cells` cells holds as many edges; repeated boundaries merge. Two
+// equal boundaries (one cell) when the values are all one or none.
+std::vector<double> ShotGrid::boundaries(const std::vector<double>& values, size_t cells) {
   if (values.empty()) return {0, 0};
-  std::sort(values.begin(), values.end());
   std::vector<double> bounds;
   bounds.reserve(cells + 1);
   const size_t last = values.size() - 1;
@@ -294,16 +293,18 @@ void ShotGrid::build() {
   if (count > UINT32_MAX / 32) return;
   // About one cell per shot, in proportion to the distinct edges along each
   // axis: a single row of shots gets one row of cells.
-  const auto distinct = [](std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return static_cast<double>(std::unique(values.begin(), values.end()) - values.begin()) + 1;
+  std::sort(xValues.begin(), xValues.end());
+  std::sort(yValues.begin(), yValues.end());
+  const auto distinct = [](const std::vector<double>& sorted) {
+    size_t count = sorted.empty() ? 0 : 1;
+    for (size_t k = 1; k < sorted.size(); ++k) count += sorted[k - 1] < sorted[k] ? 1 : 0;
+    return static_cast<double>(count + 1);
   };
   const double n = static_cast<double>(count);
   const double across =
       std::clamp(std::round(std::sqrt(n * distinct(xValues) / distinct(yValues))), 1.0, n);
-  const auto cols = static_cast<size_t>(across);
-  xs_ = boundaries(std::move(xValues), cols);
-  ys_ = boundaries(std::move(yValues), (count + columns() - 1) / columns());
+  xs_ = boundaries(xValues, static_cast<size_t>(across));
+  ys_ = boundaries(yValues, (count + columns() - 1) / columns());
 
   // Shots that each cover many cells would make the lists quadratic.
   const size_t budget = 16 * count + 256;

@@ -81,7 +81,7 @@ class ShotGrid {
   size_t columns() const { return xs_.size() - 1; }
   size_t rows() const { return ys_.size() - 1; }
   static size_t cellOf(double v, const std::vector<double>& bounds);
-  static std::vector<double> boundaries(std::vector<double> values, size_t cells);
+  static std::vector<double> boundaries(const std::vector<double>& values, size_t cells);
   Span spanOf(double minX, double minY, double maxX, double maxY) const;
   std::optional<size_t> scanTop(Point point) const;
   size_t scanNearest(Point point) const;
