@@ -86,7 +86,8 @@ Rect ShotGrid::visibleRect(const Item& item) const {
   if (wholeVisible_ && minX <= lowX_ && maxX >= highX_ && minY <= lowY_ && maxY >= highY_) {
     return *wholeVisible_;
   }
-  if (!gridded_) return scanVisible(rect);
+  // A coarse grid's lists leave out shots under a covering one.
+  if (!gridded_ || coarse_) return scanVisible(rect);
   // A shot that shares no cell with the rect shares no area with it either.
   const Span block = spanOf(minX, minY, maxX, maxY);
   const size_t count = byPosition_.size();
@@ -303,21 +304,30 @@ void ShotGrid::build() {
   const double n = static_cast<double>(count);
   const double across =
       std::clamp(std::round(std::sqrt(n * distinct(xValues) / distinct(yValues))), 1.0, n);
-  xs_ = boundaries(xValues, static_cast<size_t>(across));
-  ys_ = boundaries(yValues, (count + columns() - 1) / columns());
+  size_t cols = static_cast<size_t>(across);
+  size_t rowTarget = (count + cols - 1) / cols;
 
-  // Shots that each cover many cells would make the lists quadratic.
+  // Shots that each cover many cells would make the lists quadratic: where
+  // they overlap that much the cells grow coarser until the lists fit (one
+  // cell always does), and then a list ends at a shot that covers its whole
+  // cell, since no shot after it can answer there.
   const size_t budget = 16 * count + 256;
-  size_t entries = 0;
   spans_.reserve(count);
-  for (const Extent& e : byPosition_) {
-    const Span span = spanOf(e.minX, e.minY, e.maxX, e.maxY);
-    spans_.push_back(span);
-    entries += size_t{span.c1 - span.c0 + 1} * (span.r1 - span.r0 + 1);
-    if (entries > budget) {
-      spans_.clear();
-      return;
+  for (;;) {
+    xs_ = boundaries(xValues, cols);
+    ys_ = boundaries(yValues, rowTarget);
+    size_t entries = 0;
+    spans_.clear();
+    for (const Extent& e : byPosition_) {
+      const Span span = spanOf(e.minX, e.minY, e.maxX, e.maxY);
+      spans_.push_back(span);
+      entries += size_t{span.c1 - span.c0 + 1} * (span.r1 - span.r0 + 1);
+      if (entries > budget) break;
     }
+    if (entries <= budget) break;
+    coarse_ = true;
+    cols = std::max<size_t>(columns() / 2, 1);
+    rowTarget = std::max<size_t>(rows() / 2, 1);
   }
   fill(byPosition_, false, nearStart_, nearList_);
   fill(topDown_, true, holdStart_, holdList_);
@@ -352,19 +362,25 @@ void ShotGrid::build() {
 }
 
 // Lists, cell by cell, the index in `extents` of each extent meeting the
-// cell, in the order of `extents`; `onlyFilled` leaves empty rects out.
+// cell, in the order of `extents`; `onlyFilled` leaves empty rects out. On a
+// coarse grid a list ends at the first extent covering its cell.
 void ShotGrid::fill(const std::vector<Extent>& extents, bool onlyFilled,
                     std::vector<uint32_t>& start, std::vector<uint32_t>& list) const {
   const size_t cells = columns() * rows();
   start.assign(cells + 1, 0);
+  std::vector<bool> closed;
   const auto each = [&](auto visit) {
+    closed.assign(coarse_ ? cells : 0, false);
     for (size_t k = 0; k < extents.size(); ++k) {
       const Extent& e = extents[k];
       if (onlyFilled && e.empty) continue;
       const Span& span = spans_[e.position];
       for (size_t row = span.r0; row <= span.r1; ++row) {
         for (size_t column = span.c0; column <= span.c1; ++column) {
-          visit(row * columns() + column, k);
+          const size_t cell = row * columns() + column;
+          if (coarse_ && closed[cell]) continue;
+          visit(cell, k);
+          if (coarse_ && covers(e, column, row)) closed[cell] = true;
         }
       }
     }
@@ -374,6 +390,17 @@ void ShotGrid::fill(const std::vector<Extent>& extents, bool onlyFilled,
   list.resize(start[cells]);
   std::vector<uint32_t> next(start.begin(), start.end() - 1);
   each([&](size_t cell, size_t k) { list[next[cell]++] = static_cast<uint32_t>(k); });
+}
+
+// True when `e` holds every point that falls in the cell, and is at distance
+// 0 from it: a border cell also takes the points beyond the grid on its outer
+// side, so there the edge must be infinite. A NaN edge covers nothing.
+bool ShotGrid::covers(const Extent& e, size_t column, size_t row) const {
+  const bool left = column == 0 ? e.minX == -kInf : e.minX <= xs_[column];
+  const bool right = column + 1 == columns() ? e.maxX == kInf : e.maxX >= xs_[column + 1];
+  const bool top = row == 0 ? e.minY == -kInf : e.minY <= ys_[row];
+  const bool bottom = row + 1 == rows() ? e.maxY == kInf : e.maxY >= ys_[row + 1];
+  return left && right && top && bottom;
 }
 
 }  // namespace tracemark::Bridge

@@ -10,10 +10,13 @@
 // outside the grid) and, when that does not settle it, widens the block of
 // cells searched one row or column at a time, on the side where a shot could
 // still be nearer, until none outside could beat or tie the best. The answers
-// are those of the plain scans described below. The grid is not built, and
-// every question scans, when so many shots overlap that the cells' lists
-// would grow past a few entries per shot; edges that are not finite take
-// part in the grid like any other.
+// are those of the plain scans described below. Where shots overlap so much
+// that the lists would grow past a few entries per shot, the cells grow
+// coarser until they fit, and a list ends at a shot covering its whole cell,
+// since no later shot can answer there: a pile of shots over one place costs
+// little, but shots whose edges all cross the same cells (long crossing
+// strips) are each tried. Edges that are not finite take part like any
+// other.
 #pragma once
 
 #include <cstddef>
@@ -51,8 +54,9 @@ class ShotGrid {
   // union rounds, so the result depends on every part and on their order:
   // time grows with the number of shots the rect covers (sorting them by
   // position when they are few, a pass over all shots when they are many).
-  // A rect that covers the box of all the shots takes constant time: its
-  // answer is worked out once, with the grid.
+  // A rect that covers the box of all the shots takes constant time when
+  // every edge is finite: its answer is worked out once, with the grid. On a
+  // grid made coarse by heavy overlap every shot is tried.
   Rect visibleRect(const Item& item) const;
 
  private:
@@ -89,6 +93,7 @@ class ShotGrid {
   void visitBlock(Point p, size_t c0, size_t c1, size_t r0, size_t r1, Best& best) const;
   Rect scanVisible(const Rect& rect) const;
   void build();
+  bool covers(const Extent& e, size_t column, size_t row) const;
   void fill(const std::vector<Extent>& extents, bool onlyFilled, std::vector<uint32_t>& start,
             std::vector<uint32_t>& list) const;
 
@@ -96,6 +101,7 @@ class ShotGrid {
   std::vector<Extent> topDown_;     // drawing order, topmost first
   std::vector<Extent> byPosition_;  // the order of `shots`
   bool gridded_ = false;
+  bool coarse_ = false;          // cells made coarser for heavy overlap; lists cut at covers
   std::vector<double> xs_, ys_;  // cell boundaries, columns + 1 and rows + 1 of them
   std::vector<Span> spans_;      // by position
   // Per cell, a range of `holdList_` (indices into topDown_, filled rects

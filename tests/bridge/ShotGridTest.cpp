@@ -106,8 +106,10 @@ TEST(ShotGridTest, ClipsToTheShotsLikeTheQuery) {
   }
 }
 
-// Layouts on which the grid is not built answer the same by scanning.
-TEST(ShotGridTest, ScansWhereTheGridWouldNotPay) {
+// A shot reaching out to infinity, and a pile of shots that each cover the
+// whole canvas (the grid grows coarse and its lists stop at a covering
+// shot), answer as the plain rules do.
+TEST(ShotGridTest, UnboundedAndPiledShots) {
   // An edge that is not finite leaves no canvas to divide.
   std::vector<Shot> unbounded = canvas().shots;
   unbounded.push_back(shot(30, Rect(-kInf, 500, kInf, 10)));
@@ -203,7 +205,8 @@ class Canvases {
 
   // Shots in one of several shapes: a grid with gaps, a row, a column, a
   // diagonal, scattered fractional rects, a crowd beside one far-off shot,
-  // and rects whose edges mix magnitudes so that unions round. Some stacked
+  // a pile, crossing strips, and rects whose edges mix magnitudes so that
+  // unions round. Some stacked
   // by z, some empty or of negative size, now and then one that is not
   // finite.
   std::vector<Shot> shots(int shape, size_t count) {
@@ -231,6 +234,20 @@ class Canvases {
         case 5:
           r = k == 0 ? Rect(1e9, 1e9, 10, 10)
                      : Rect(unit() * 500, unit() * 400, 20 + unit() * 60, 20 + unit() * 60);
+          break;
+        case 6:
+          // A pile: shots over the whole canvas, a little apart, and now and
+          // then a small one or one reaching out to infinity.
+          r = below(6) == 0 ? Rect(unit() * 900, unit() * 900, 50, 50)
+                            : Rect(static_cast<double>(below(4)), static_cast<double>(below(4)),
+                                   1000 - static_cast<double>(below(3)), 1000);
+          if (below(10) == 0) r.size.width = kInf;
+          if (below(10) == 0) r = Rect(-kInf, r.origin.y, kInf, r.size.height);
+          break;
+        case 7:
+          // Crossing strips, each the full width or height, holes between.
+          r = k % 2 == 0 ? Rect(0, static_cast<double>(k) * 10, 2000, 4)
+                         : Rect(static_cast<double>(k) * 10, 0, 4, 2000);
           break;
         default: {
           // Tiny and odd offsets on edges near 1: the rounding of a
@@ -327,8 +344,8 @@ class Canvases {
 // rect to the last bit.
 TEST(ShotGridTest, AgreesWithTodaysRulesOnHostileShapes) {
   Canvases gen(42);
-  for (int round = 0; round < 2100; ++round) {
-    const int shape = round % 7;
+  for (int round = 0; round < 2700; ++round) {
+    const int shape = round % 9;
     const size_t count = 1 + gen.below(round % 10 == 0 ? 400 : 40);
     const Markup markup = withShots(gen.shots(shape, count));
     Rect box = Rect::null();
