@@ -29,7 +29,7 @@ Markup withShots(std::vector<Shot> shots) {
 
 // 5 x 4 shots of 100 x 100 with gaps of 20 (positions 0 ... 19, row by row),
 // a raised shot over the corner where the first four meet (position 20) and
-// an empty shot far off (position 21): enough shots for the grid to be used.
+// an empty shot far off (position 21): enough shots for a tree of boxes.
 Markup canvas() {
   std::vector<Shot> shots;
   for (uint8_t k = 0; k < 20; ++k) {
@@ -107,13 +107,12 @@ TEST(ShotGridTest, ClipsToTheShotsLikeTheQuery) {
 }
 
 // A shot reaching out to infinity, and a pile of shots that each cover the
-// whole canvas (the grid grows coarse and its lists stop at a covering
-// shot), answer as the plain rules do.
+// whole canvas, answer as the plain rules do.
 TEST(ShotGridTest, UnboundedAndPiledShots) {
   // An edge that is not finite leaves no canvas to divide.
   std::vector<Shot> unbounded = canvas().shots;
   unbounded.push_back(shot(30, Rect(-kInf, 500, kInf, 10)));
-  // Forty shots that each cover the whole canvas would fill every cell.
+  // Forty shots that each cover the whole canvas, stacked.
   std::vector<Shot> piled;
   for (uint8_t k = 0; k < 40; ++k) {
     piled.push_back(
@@ -346,7 +345,8 @@ TEST(ShotGridTest, AgreesWithTodaysRulesOnHostileShapes) {
   Canvases gen(42);
   for (int round = 0; round < 2700; ++round) {
     const int shape = round % 9;
-    const size_t count = 1 + gen.below(round % 10 == 0 ? 400 : 40);
+    // Now and then thousands of shots, for a tree several boxes deep.
+    const size_t count = 1 + gen.below(round % 300 == 0 ? 6000 : round % 10 == 0 ? 400 : 40);
     const Markup markup = withShots(gen.shots(shape, count));
     Rect box = Rect::null();
     for (const Shot& s : markup.shots) {
