@@ -1,12 +1,12 @@
 #include "TracemarkCore/bridge/ShotGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
-#include <queue>
-#include <tuple>
+#include <utility>
 
 #include "TracemarkCore/document/MarkupQueries.h"
 
@@ -160,74 +160,105 @@ std::vector<ShotGrid::Box> ShotGrid::pack(std::vector<Box>& boxes) {
   return above;
 }
 
-// Opens the boxes holding the point, the one with the highest shot first; a
-// shot comes out of the queue only when it holds the point, and then no box
-// left has a higher one.
+// The boxes still to open in a depth-first search, the next one last: at
+// most kFan from each level (the tree is at most eight levels deep for
+// 32-bit positions), so it lives on the stack.
+template <class Key>
+class OpenBoxes {
+ public:
+  struct Entry {
+    Key key;
+    size_t level, index;
+  };
+
+  bool empty() const { return size_ == 0; }
+  Entry pop() { return entries_[--size_]; }
+
+  // Adds the children just offered so that the one with the least key opens
+  // first.
+  void push(Entry entry) {
+    size_t k = size_++;
+    entries_[k] = entry;
+    for (; k > mark_ && entries_[k - 1].key < entries_[k].key; --k) {
+      std::swap(entries_[k - 1], entries_[k]);
+    }
+  }
+  // Starts the children of one box.
+  void open() { mark_ = size_; }
+
+ private:
+  std::array<Entry, 9 * kFan> entries_;
+  size_t size_ = 0, mark_ = 0;
+};
+
+// Searches the boxes holding the point depth first, the one with the highest
+// shot first, and skips a box with no shot above the best holder found.
 std::optional<size_t> ShotGrid::topShotAt(Point point) const {
   if (levels_.empty()) return scanTop(point);
   if (std::isnan(point.x) || std::isnan(point.y)) return std::nullopt;
   const auto around = [&](const Box& b) {
     return b.minX <= point.x && point.x <= b.maxX && b.minY <= point.y && point.y <= b.maxY;
   };
-  // (highest place inside, level, index)
-  using Entry = std::tuple<uint32_t, size_t, size_t>;
-  std::priority_queue<Entry> open;
+  // Keys are negated places, so that the least key is the highest shot.
+  OpenBoxes<int64_t> boxes;
+  std::optional<uint32_t> best;  // the place of the best holder
+  size_t bestPosition = 0;
+  const auto higher = [&](const Box& b) { return !best || b.highest > *best; };
   const size_t top = levels_.size() - 1;
-  const auto offer = [&](size_t level, size_t index) {
-    const Box& b = levels_[level][index];
-    if (level == 0 ? byPosition_[b.first].holds(point) : around(b)) {
-      open.emplace(b.highest, level, index);
+  if (around(levels_[top][0])) boxes.push({-int64_t{levels_[top][0].highest}, top, 0});
+  while (!boxes.empty()) {
+    const auto entry = boxes.pop();
+    const Box& b = levels_[entry.level][entry.index];
+    if (!higher(b)) continue;
+    if (entry.level == 0) {
+      if (byPosition_[b.first].holds(point)) {
+        best = b.highest;
+        bestPosition = b.first;
+      }
+      continue;
     }
-  };
-  offer(top, 0);
-  while (!open.empty()) {
-    const auto [highest, level, index] = open.top();
-    open.pop();
-    const Box& b = levels_[level][index];
-    if (level == 0) return b.first;
-    for (size_t k = b.first; k < b.first + b.count; ++k) offer(level - 1, k);
+    boxes.open();
+    for (size_t k = b.first; k < b.first + b.count; ++k) {
+      const Box& child = levels_[entry.level - 1][k];
+      if (higher(child) && around(child)) boxes.push({-int64_t{child.highest}, entry.level - 1, k});
+    }
   }
-  return std::nullopt;
+  if (!best) return std::nullopt;
+  return bestPosition;
 }
 
-// Opens boxes in order of (least possible distance, earliest shot inside).
-// Every shot in a box is at least that far (each step of the distance rounds
-// monotonically) and no earlier, so the first shot to come out of the queue
-// is nearer than, or as near as and earlier than, every shot still boxed.
-// Boxes and shots that cannot beat the best shot met so far stay shut.
+// Searches the boxes depth first, the nearest first, and skips a box whose
+// least possible distance and earliest shot cannot beat the best shot found:
+// every shot in a box is at least that far (each step of the distance rounds
+// monotonically) and no earlier.
 std::optional<size_t> ShotGrid::nearestShot(Point point) const {
   if (byPosition_.empty()) return std::nullopt;
   if (levels_.empty()) return scanNearest(point);
-  // (distance, earliest position, level, index), smallest first
-  using Entry = std::tuple<double, uint32_t, size_t, size_t>;
-  std::vector<Entry> store;
-  store.reserve(64);
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open(std::greater<>(),
-                                                                      std::move(store));
-  std::pair<double, uint32_t> best{kInf, UINT32_MAX};
-  const auto offer = [&](size_t level, size_t index) {
-    const Box& b = levels_[level][index];
-    if (level == 0) {
-      const std::pair<double, uint32_t> shot{byPosition_[b.first].squaredDistance(point), b.first};
-      if (shot < best) {
-        best = shot;
-        open.emplace(shot.first, shot.second, level, index);
-      }
-      return;
-    }
+  using Key = std::pair<double, uint32_t>;  // (distance, earliest position)
+  Key best{kInf, UINT32_MAX};
+  const auto keyOf = [&](size_t level, const Box& b) -> Key {
+    if (level == 0) return {byPosition_[b.first].squaredDistance(point), b.first};
     const double dx = gapTo(point.x, b.minX, b.maxX), dy = gapTo(point.y, b.minY, b.maxY);
-    const std::pair<double, uint32_t> bound{dx * dx + dy * dy, b.earliest};
-    if (bound < best) open.emplace(bound.first, bound.second, level, index);
+    return {dx * dx + dy * dy, b.earliest};
   };
-  offer(levels_.size() - 1, 0);
-  for (;;) {
-    const auto [distance, earliest, level, index] = open.top();
-    open.pop();
-    const Box& b = levels_[level][index];
-    if (level == 0) return b.first;
-    if (!(std::pair{distance, earliest} < best)) continue;
-    for (size_t k = b.first; k < b.first + b.count; ++k) offer(level - 1, k);
+  OpenBoxes<Key> boxes;
+  const size_t top = levels_.size() - 1;
+  boxes.push({keyOf(top, levels_[top][0]), top, 0});
+  while (!boxes.empty()) {
+    const auto entry = boxes.pop();
+    if (!(entry.key < best)) continue;
+    if (entry.level == 0) {
+      best = entry.key;
+      continue;
+    }
+    const Box& b = levels_[entry.level][entry.index];
+    boxes.open();
+    for (size_t k = b.first; k < b.first + b.count; ++k) {
+      const Key key = keyOf(entry.level - 1, levels_[entry.level - 1][k]);
+      if (key < best) boxes.push({key, entry.level - 1, k});
+    }
   }
+  return best.second;
 }
 
 Rect ShotGrid::visibleRect(const Item& item) const {
