@@ -161,8 +161,9 @@ std::vector<ShotGrid::Box> ShotGrid::pack(std::vector<Box>& boxes) {
 }
 
 // The boxes still to open in a depth-first search, the next one last: at
-// most kFan from each level (the tree is at most eight levels deep for
-// 32-bit positions), so it lives on the stack.
+// most kFan from each level on the way down. A level holds about a
+// sixteenth as many boxes as the one below, so 32-bit positions take about
+// nine levels: room for sixteen is ample, and the list lives on the stack.
 template <class Key>
 class OpenBoxes {
  public:
@@ -187,7 +188,7 @@ class OpenBoxes {
   void open() { mark_ = size_; }
 
  private:
-  std::array<Entry, 9 * kFan> entries_;
+  std::array<Entry, 16 * kFan> entries_;
   size_t size_ = 0, mark_ = 0;
 };
 
