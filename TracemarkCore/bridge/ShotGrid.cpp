@@ -96,17 +96,19 @@ ShotGrid::ShotGrid(const Markup& markup) : markup_(markup) {
   std::vector<Box> bottom(count);
   for (size_t k = 0; k < count; ++k) {
     const Extent& e = byPosition_[k];
-    bottom[k] = Box{low(e.minX),
-                    low(e.minY),
-                    high(e.maxX),
-                    high(e.maxY),
-                    static_cast<uint32_t>(k),
-                    0,
-                    static_cast<uint32_t>(k),
-                    0};
+    const auto position = static_cast<uint32_t>(k);
+    bottom[k] = Box{.minX = low(e.minX),
+                    .minY = low(e.minY),
+                    .maxX = high(e.maxX),
+                    .maxY = high(e.maxY),
+                    .first = position,
+                    .count = 0,
+                    .earliest = position,
+                    .highest = 0};
   }
-  for (size_t place = 0; place < count; ++place)
+  for (size_t place = 0; place < count; ++place) {
     bottom[order[place]].highest = static_cast<uint32_t>(place);
+  }
   levels_.push_back(std::move(bottom));
   while (levels_.back().size() > 1) {
     std::vector<Box> above = pack(levels_.back());
@@ -137,14 +139,14 @@ std::vector<ShotGrid::Box> ShotGrid::pack(std::vector<Box>& boxes) {
               boxes.begin() + static_cast<ptrdiff_t>(end), down);
     for (size_t first = start; first < end; first += kFan) {
       const size_t last = std::min(end, first + kFan);
-      Box box{kInf,
-              kInf,
-              -kInf,
-              -kInf,
-              static_cast<uint32_t>(first),
-              static_cast<uint32_t>(last - first),
-              UINT32_MAX,
-              0};
+      Box box{.minX = kInf,
+              .minY = kInf,
+              .maxX = -kInf,
+              .maxY = -kInf,
+              .first = static_cast<uint32_t>(first),
+              .count = static_cast<uint32_t>(last - first),
+              .earliest = UINT32_MAX,
+              .highest = 0};
       for (size_t k = first; k < last; ++k) {
         const Box& b = boxes[k];
         box.minX = std::min(box.minX, b.minX);
