@@ -239,14 +239,15 @@ std::optional<size_t> ShotGrid::nearestShot(Point point) const {
   if (levels_.empty()) return scanNearest(point);
   using Key = std::pair<double, uint32_t>;  // (distance, earliest position)
   Key best{kInf, UINT32_MAX};
-  const auto keyOf = [&](size_t level, const Box& b) -> Key {
-    if (level == 0) return {byPosition_[b.first].squaredDistance(point), b.first};
+  // At the bottom a shot's own box gives its exact distance: there a NaN
+  // edge stands as an infinite one, and both drop out of the max.
+  const auto keyOf = [&](const Box& b) -> Key {
     const double dx = gapTo(point.x, b.minX, b.maxX), dy = gapTo(point.y, b.minY, b.maxY);
     return {dx * dx + dy * dy, b.earliest};
   };
   OpenBoxes<Key> boxes;
   const size_t top = levels_.size() - 1;
-  boxes.push({keyOf(top, levels_[top][0]), top, 0});
+  boxes.push({keyOf(levels_[top][0]), top, 0});
   while (!boxes.empty()) {
     const auto entry = boxes.pop();
     if (!(entry.key < best)) continue;
@@ -257,7 +258,7 @@ std::optional<size_t> ShotGrid::nearestShot(Point point) const {
     const Box& b = levels_[entry.level][entry.index];
     boxes.open();
     for (size_t k = b.first; k < b.first + b.count; ++k) {
-      const Key key = keyOf(entry.level - 1, levels_[entry.level - 1][k]);
+      const Key key = keyOf(levels_[entry.level - 1][k]);
       if (key < best) boxes.push({key, entry.level - 1, k});
     }
   }
