@@ -237,7 +237,13 @@ std::optional<size_t> ShotGrid::topShotAt(Point point) const {
 std::optional<size_t> ShotGrid::nearestShot(Point point) const {
   if (byPosition_.empty()) return std::nullopt;
   if (levels_.empty()) return scanNearest(point);
-  using Key = std::pair<double, uint32_t>;  // (distance, earliest position)
+  struct Key {
+    double distance;
+    uint32_t earliest;
+    bool operator<(const Key& other) const {
+      return distance < other.distance || (distance == other.distance && earliest < other.earliest);
+    }
+  };
   Key best{kInf, UINT32_MAX};
   // At the bottom a shot's own box gives its exact distance: there a NaN
   // edge stands as an infinite one, and both drop out of the max.
@@ -262,7 +268,7 @@ std::optional<size_t> ShotGrid::nearestShot(Point point) const {
       if (key < best) boxes.push({key, entry.level - 1, k});
     }
   }
-  return best.second;
+  return best.earliest;
 }
 
 Rect ShotGrid::visibleRect(const Item& item) const {
