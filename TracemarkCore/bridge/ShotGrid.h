@@ -6,13 +6,15 @@
 // of shots. The shots are packed into a tree of boxes, sixteen to a box,
 // neighbours together (sorted into vertical slices by their centres, then
 // down each slice), so that a question opens only the boxes that could hold
-// its answer: the topmost shot under a point opens the boxes holding the
-// point, the highest in drawing order first; the nearest shot opens boxes in
-// order of their least possible distance (then of their earliest shot) and
-// stops at the first shot that comes out ahead of every box left. Shots
-// beside a crowd, far-off points, piles and crossing strips need no scan.
-// The answers are those of the plain scans described below, whatever the
-// edges (infinite and NaN ones included).
+// its answer, depth first and the most promising box first: the topmost shot
+// under a point skips boxes that miss the point or hold nothing above the
+// best holder found; the nearest shot skips boxes whose least possible
+// distance (then earliest shot) cannot beat the best shot found. A crowd
+// beside one far-off shot, far-off points, piles and crossing strips need no
+// scan; a point far from a long diagonal of shots still meets boxes in
+// proportion to the square root of their number. The answers are those of
+// the plain scans described below, whatever the edges (infinite and NaN
+// ones included).
 #pragma once
 
 #include <cstddef>
