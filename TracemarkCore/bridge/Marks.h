@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TracemarkCore/bridge/ShotFacts.h"
-#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/capture/ShotSource.h"
+#include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/platform/Geometry.h"
 
 namespace tracemark::Bridge {
@@ -23,12 +23,19 @@ namespace tracemark::Bridge {
 // out when they cover no shot; spotlights, magnifiers, highlights and pencil
 // strokes over their rect. Texts that trim to nothing make no mark. On a
 // canvas of several shots each mark carries the shotNumber of its point (an
-// arrow's head, a note's anchor, a rectangle's centre). Linear in the items.
+// arrow's head, a note's anchor, a rectangle's centre). Time: S log S for the
+// S shots, then for each item the boxes of shots that could be as near its
+// point as the answer (see ShotGrid); a redaction also costs time in the
+// number of shots it meets, since its part on each is joined to the others in
+// array order and every step of that union rounds (one that covers all the
+// shots costs constant time, its answer being shared). So not linear in the
+// items when many redactions each meet many, but not all, of many shots.
 std::vector<Mark> marks(const Markup& markup, const Placement& placement);
 
 // The 1-based position in `markup.shots` of the topmost shot holding `point`,
 // else of the shot whose rect is nearest (ties to the earlier shot). Absent
-// when `numbered` is false or there are no shots.
+// when `numbered` is false or there are no shots. Time S log S for S shots
+// (the shots are prepared for this one question).
 [[nodiscard]] std::optional<int64_t> shotNumber(bool numbered, const Markup& markup, Point point);
 
 // The source an agent may see: absent for an absent or private source and for

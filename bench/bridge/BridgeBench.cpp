@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "TracemarkCore/bridge/Consent.h"
+#include "TracemarkCore/bridge/Marks.h"
+#include "TracemarkCore/document/Markup.h"
 
 namespace tracemark {
 namespace {
@@ -58,6 +62,92 @@ void BM_VisibleShots(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_VisibleShots)->Arg(100000);
+
+Uuid numberedId(uint32_t n) {
+  Uuid id;
+  for (int k = 0; k < 4; ++k) id.bytes[15 - k] = static_cast<uint8_t>(n >> (8 * k));
+  return id;
+}
+
+// `count` shots of 100 x 80 in a square-ish grid with gaps of 20, every
+// seventh raised.
+Markup shotGrid(int64_t count) {
+  Markup markup;
+  const auto across = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+  for (int64_t k = 0; k < count; ++k) {
+    Shot shot;
+    shot.id = numberedId(static_cast<uint32_t>(k));
+    shot.rect = Rect(static_cast<double>(k % across) * 120.0,
+                     static_cast<double>(k / across) * 100.0, 100, 80);
+    shot.origin = shot.rect.origin;
+    shot.imageSize = shot.rect.size;
+    if (k % 7 == 0) shot.z = 1000 + k;
+    markup.shots.push_back(shot);
+  }
+  return markup;
+}
+
+// As many arrows as shots, their heads just outside the grid's box, spread
+// round all four sides.
+void BM_MarksPointsOutsideGrid(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  Markup markup = shotGrid(count);
+  Rect box = Rect::null();
+  for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
+  for (int64_t k = 0; k < count; ++k) {
+    Item item;
+    item.id = numberedId(static_cast<uint32_t>(1000000 + k));
+    item.kind = ItemKind::arrow;
+    const double t = static_cast<double>(k * 7919 % count) / static_cast<double>(count);
+    switch (k % 4) {
+      case 0:
+        item.head = {box.minX() - 3, box.minY() + t * box.height()};
+        break;
+      case 1:
+        item.head = {box.maxX() + 3, box.minY() + t * box.height()};
+        break;
+      case 2:
+        item.head = {box.minX() + t * box.width(), box.minY() - 3};
+        break;
+      default:
+        item.head = {box.minX() + t * box.width(), box.maxY() + 3};
+        break;
+    }
+    item.tail = {item.head.x + 40, item.head.y + 40};
+    markup.items.push_back(item);
+  }
+  const Bridge::Placement placement{Point{0, 0}, 2};
+  for (auto _ : state) {
+    auto marks = Bridge::marks(markup, placement);
+    benchmark::DoNotOptimize(marks);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MarksPointsOutsideGrid)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// As many redactions as shots, each over the whole grid and a little past it
+// by its own margin.
+void BM_MarksRedactionsOverGrid(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  Markup markup = shotGrid(count);
+  Rect box = Rect::null();
+  for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
+  for (int64_t k = 0; k < count; ++k) {
+    Item item;
+    item.id = numberedId(static_cast<uint32_t>(1000000 + k));
+    item.kind = ItemKind::redaction;
+    const double margin = 1 + static_cast<double>(k % 50);
+    item.rect = box.insetBy(-margin, -margin);
+    markup.items.push_back(item);
+  }
+  const Bridge::Placement placement{Point{0, 0}, 2};
+  for (auto _ : state) {
+    auto marks = Bridge::marks(markup, placement);
+    benchmark::DoNotOptimize(marks);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MarksRedactionsOverGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tracemark

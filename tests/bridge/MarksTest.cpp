@@ -245,6 +245,92 @@ TEST(MarksTest, ShotNumbersFollowTheRuleOnRandomLayouts) {
   }
 }
 
+// Marks of canvases of up to a few hundred shots in a grid with gaps or
+// scattered, with arrows whose heads lie inside, on edges, in gaps and
+// outside the grid, and redactions over one shot, several, all of them and
+// none: every mark as today's rules give it, worked out here shot by shot
+// (topmost holder, else the nearest by squared distance, the earlier on a
+// tie; redactions clipped by the union of their parts in array order). A
+// placement of many pixels per point shows the last bits of a rect.
+TEST(MarksTest, MarksFollowTheRulesOnLargeCanvases) {
+  uint64_t state = 5;
+  const auto unit = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / static_cast<double>(uint64_t{1} << 53);
+  };
+  const auto below = [&](size_t n) { return static_cast<size_t>(unit() * static_cast<double>(n)); };
+  const auto numberByRule = [](const Markup& markup, Point p) -> std::optional<int64_t> {
+    const std::vector<Shot>& shots = markup.shots;
+    std::optional<size_t> top;
+    const auto key = [&](size_t i) { return shots[i].z ? *shots[i].z : static_cast<int64_t>(i); };
+    for (size_t k = 0; k < shots.size(); ++k) {
+      if (shots[k].rect.contains(p) && (!top || key(*top) <= key(k))) top = k;
+    }
+    if (top) {
+      for (size_t k = 0; k < shots.size(); ++k) {
+        if (shots[k].id == shots[*top].id) return static_cast<int64_t>(k) + 1;
+      }
+    }
+    return static_cast<int64_t>(*testing::nearestShotByRule(shots, p)) + 1;
+  };
+  const Placement placement{Point{-3, 7}, 1 << 20};
+  for (int round = 0; round < 60; ++round) {
+    const size_t count = 2 + below(round % 6 == 0 ? 400 : 60);
+    const size_t across = 1 + static_cast<size_t>(std::sqrt(static_cast<double>(count)));
+    std::vector<Shot> shots;
+    for (size_t k = 0; k < count; ++k) {
+      const Rect r = round % 2 == 0
+                         ? Rect(static_cast<double>(k % across) * 120.25,
+                                static_cast<double>(k / across) * 100.1, 100, 80.3)
+                         : Rect(unit() * 2000, unit() * 1500, unit() * 200 + 1, unit() * 150 + 1);
+      Shot s = shot(static_cast<uint8_t>(below(5) == 0 ? below(3) : k), r);
+      if (below(5) == 0) s.z = static_cast<int64_t>(below(9));
+      shots.push_back(s);
+    }
+    const Markup canvas = document(shots, {});
+    Rect all = Rect::null();
+    for (const Shot& s : shots) all = all.unionWith(s.rect);
+    std::vector<Item> items;
+    std::vector<Mark> expected;
+    for (uint8_t k = 0; k < 80; ++k) {
+      const Rect& r = shots[below(count)].rect;
+      if (k % 2 == 0) {
+        const Point heads[] = {
+            {r.minX() + unit() * r.width(), r.minY() + unit() * r.height()},
+            {r.maxX(), r.minY() + unit() * r.height()},
+            {all.minX() - 1 - unit() * 40, all.minY() + unit() * all.height()},
+            {all.minX() + unit() * all.width(), all.maxY() + unit() * 40},
+            {all.maxX() + 1e5, all.minY() - 1e5 * unit()},
+        };
+        const Point head = heads[below(5)];
+        items.push_back(arrow(k, {head.x - 20, head.y - 10}, head));
+        expected.emplace_back(static_cast<int64_t>(expected.size()) + 1, "arrow",
+                              numberByRule(canvas, head), placement.pixel(head),
+                              placement.pixel({head.x - 20, head.y - 10}));
+        continue;
+      }
+      const Rect rects[] = {
+          r.insetBy(r.width() / 3, r.height() / 3),
+          r.unionWith(shots[below(count)].rect),
+          all.insetBy(-unit() * 10, -unit() * 10),
+          all.insetBy(all.width() / 5, unit() * all.height() / 3),
+          Rect(all.maxX() + 10, all.maxY() + 10, 30, 30),
+      };
+      items.push_back(box(k, rects[below(5)], ItemKind::redaction));
+      Rect visible = Rect::null();
+      for (const Shot& s : shots) {
+        const Rect part = items.back().rect.intersection(s.rect);
+        if (!part.isEmpty()) visible = visible.unionWith(part);
+      }
+      if (visible.isEmpty()) continue;
+      expected.emplace_back(static_cast<int64_t>(expected.size()) + 1, "hidden",
+                            numberByRule(canvas, visible.center()), std::nullopt, std::nullopt,
+                            std::nullopt, placement.pixelRect(visible));
+    }
+    ASSERT_EQ(Bridge::marks(document(shots, items), placement), expected) << "round " << round;
+  }
+}
+
 TEST(MarksTest, NothingHidden) {
   struct Case {
     const char* name;
