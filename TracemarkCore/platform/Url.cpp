@@ -265,3 +265,202 @@ std::string Url::queryEncoded(std::string_view text) {
 }
 
 }  // namespace tracemark
+
+namespace tracemark {
+namespace {
+
+bool isHostSet(const UriUriA& uri) {
+  return uri.hostText.first != nullptr || uri.hostData.ip4 != nullptr ||
+         uri.hostData.ip6 != nullptr || uri.hostData.ipFuture.first != nullptr;
+}
+
+// The length of joined(piecesOf(uri)), read off the ranges without writing
+// the text.
+size_t writtenLength(const UriUriA& uri) {
+  const auto part = [](const UriTextRangeA& r, size_t mark) {
+    return r.first == nullptr ? 0 : range(r).size() + mark;
+  };
+  size_t length = part(uri.scheme, 1);
+  if (uri.hostText.first != nullptr) {
+    const bool ipLiteral = uri.hostData.ip6 != nullptr || uri.hostData.ipFuture.first != nullptr;
+    length += 2 + part(uri.userInfo, 1) + range(uri.hostText).size() + (ipLiteral ? 2 : 0) +
+              part(uri.portText, 1);
+  }
+  if (uri.pathHead == nullptr) {
+    length += uri.absolutePath ? 1 : 0;
+  } else {
+    const bool rooted = uri.absolutePath || uri.hostText.first != nullptr;
+    for (const UriPathSegmentA* s = uri.pathHead; s != nullptr; s = s->next) {
+      length += range(s->text).size() + (rooted || s != uri.pathHead ? 1 : 0);
+    }
+  }
+  return length + part(uri.query, 1) + part(uri.fragment, 1);
+}
+
+bool isSegment(const UriPathSegmentA& s, std::string_view text) { return range(s.text) == text; }
+
+}  // namespace
+
+// Resolution copies the base's authority, takes its path either whole (for a
+// reference without a path) or merged with the reference's path, and its
+// query only for a reference with neither path nor query. The merge drops the
+// base's last segment and removes dot segments from what is left and the
+// reference's segments together, left to right, as a stack: the base's part
+// comes out the same for every reference, so `directory` keeps it, and a
+// reference's ".." reach into it from the top. What uriparser does at the end
+// of that walk, and the "." it puts in front of a path that would read as an
+// authority, are repeated here exactly.
+struct UrlResolver::Base {
+  std::string prefix;                    // scheme ":" and "//" authority, as written
+  std::unique_ptr<ParsedUri> prefixUri;  // `prefix` read, for references that bring
+                                         // their own path, authority or scheme
+  bool hasHost = false;
+  bool absolutePath = false;  // a path from "/" without an authority
+  std::string path;           // as written
+  std::optional<std::string> query;
+  std::string directory;     // the path less its last segment, dot segments removed,
+                             // each segment led by "/"
+  std::vector<size_t> ends;  // where each segment of `directory` ends
+};
+
+std::optional<UrlResolver> UrlResolver::of(std::string_view text) {
+  auto base = std::make_shared<Base>();
+  {
+    const ParsedUri parsed(text);
+    if (!parsed.ok || parsed.uri.scheme.first == nullptr) return std::nullopt;
+    const UriUriA& uri = parsed.uri;
+    Pieces pieces = piecesOf(uri);
+    base->path = std::move(pieces.path);
+    if (pieces.query) base->query = std::string(*pieces.query);
+    pieces.path.clear();
+    pieces.query = pieces.fragment = std::nullopt;
+    base->prefix = joined(pieces).value_or("");
+    base->hasHost = isHostSet(uri);
+    base->absolutePath = uri.absolutePath != URI_FALSE;
+    for (const UriPathSegmentA* s = uri.pathHead; s != nullptr && s->next != nullptr; s = s->next) {
+      if (isSegment(*s, ".")) continue;
+      if (isSegment(*s, "..")) {
+        if (!base->ends.empty()) base->ends.pop_back();
+        base->directory.resize(base->ends.empty() ? 0 : base->ends.back());
+        continue;
+      }
+      base->directory.append("/").append(range(s->text));
+      base->ends.push_back(base->directory.size());
+    }
+    base->ends.shrink_to_fit();
+    base->directory.shrink_to_fit();
+  }
+  base->prefixUri = std::make_unique<ParsedUri>(base->prefix);
+  if (!base->prefixUri->ok) return std::nullopt;
+  UrlResolver resolver;
+  resolver.base_ = std::move(base);
+  return resolver;
+}
+
+std::optional<std::string> UrlResolver::resolve(std::string_view reference, size_t longest) const {
+  const Base& base = *base_;
+  const ParsedUri parsed(reference);
+  if (!parsed.ok) return std::nullopt;
+  const UriUriA& ref = parsed.uri;
+  const std::optional<std::string_view> query = present(ref.query);
+  const std::optional<std::string_view> fragment = present(ref.fragment);
+  const auto withEnds = [&](std::string out) {
+    if (query) out.append("?").append(*query);
+    if (fragment) out.append("#").append(*fragment);
+    return out;
+  };
+  const size_t endsLength = (query ? query->size() + 1 : 0) + (fragment ? fragment->size() + 1 : 0);
+
+  // A scheme, an authority or a rooted path of its own: the base gives at
+  // most its scheme and authority.
+  if (ref.scheme.first != nullptr || isHostSet(ref) || ref.absolutePath) {
+    UriUriA out;
+    if (uriAddBaseUriExA(&out, &ref, &base.prefixUri->uri, URI_RESOLVE_STRICTLY) != URI_SUCCESS) {
+      return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (writtenLength(out) <= longest) text = joined(piecesOf(out));
+    uriFreeUriMembersA(&out);
+    return text;
+  }
+
+  // No path: the base's path, and its query unless the reference has one.
+  if (ref.pathHead == nullptr) {
+    const bool baseQuery = !query && base.query;
+    const size_t length = base.prefix.size() + base.path.size() + endsLength +
+                          (baseQuery ? base.query->size() + 1 : 0);
+    if (length > longest) return std::nullopt;
+    std::string out = base.prefix + base.path;
+    if (baseQuery) out.append("?").append(*base.query);
+    return withEnds(std::move(out));
+  }
+
+  // A relative path: walk its segments on top of the base's directory.
+  size_t kept = base.ends.size();  // the directory's segments still on the stack
+  std::vector<std::string_view> added;
+  enum class Tail { none, emptySegment, noPath } tail = Tail::none;
+  for (const UriPathSegmentA* s = ref.pathHead; s != nullptr; s = s->next) {
+    const bool last = s->next == nullptr;
+    const bool empty = kept == 0 && added.empty();
+    if (isSegment(*s, ".")) {
+      // A "." at the end leaves the path ending in "/", or none at all.
+      if (last) tail = empty && !base.hasHost ? Tail::noPath : Tail::emptySegment;
+    } else if (isSegment(*s, "..")) {
+      if (!empty) {
+        if (!added.empty()) {
+          added.pop_back();
+        } else {
+          --kept;
+        }
+      }
+      if (last) tail = empty && base.absolutePath ? Tail::noPath : Tail::emptySegment;
+    } else {
+      added.push_back(range(s->text));
+    }
+  }
+
+  std::string_view first, second;  // the path's first two segments, empty when missing
+  const size_t segments = kept + added.size() + (tail == Tail::emptySegment ? 1 : 0);
+  const auto segmentAt = [&](size_t i) -> std::string_view {
+    if (i < kept) {
+      const size_t start = i == 0 ? 0 : base.ends[i - 1];
+      return std::string_view(base.directory).substr(start + 1, base.ends[i] - start - 1);
+    }
+    return i - kept < added.size() ? added[i - kept] : std::string_view();
+  };
+  if (segments > 0) first = segmentAt(0);
+  if (segments > 1) second = segmentAt(1);
+  // A path that would begin with "//" gets a "." segment in front.
+  const bool dotInFront = tail != Tail::noPath && segments > 0 && first.empty() &&
+                          (base.absolutePath || (segments > 1 && second.empty()));
+  const bool rooted = base.absolutePath || base.hasHost;
+
+  // Every segment led by "/", then the lead that the path really has.
+  size_t rootedLength =
+      (kept == 0 ? 0 : base.ends[kept - 1]) + (tail == Tail::emptySegment ? 1 : 0);
+  for (std::string_view segment : added) rootedLength += segment.size() + 1;
+  size_t pathLength = 0;
+  if (tail == Tail::noPath) {
+    pathLength = base.absolutePath ? 1 : 0;
+  } else if (dotInFront) {
+    pathLength = rootedLength + (rooted ? 2 : 1);
+  } else {
+    pathLength = rootedLength - (rooted ? 0 : 1);
+  }
+  if (base.prefix.size() + pathLength + endsLength > longest) return std::nullopt;
+
+  std::string out = base.prefix;
+  if (tail == Tail::noPath) {
+    if (base.absolutePath) out += '/';
+  } else {
+    if (dotInFront) out += rooted ? "/." : ".";
+    const size_t pathStart = out.size();
+    out.append(base.directory, 0, kept == 0 ? 0 : base.ends[kept - 1]);
+    for (std::string_view segment : added) out.append("/").append(segment);
+    if (tail == Tail::emptySegment) out += '/';
+    if (!rooted && !dotInFront) out.erase(pathStart, 1);
+  }
+  return withEnds(std::move(out));
+}
+
+}  // namespace tracemark

@@ -291,15 +291,13 @@ size_t scriptEnd(std::string_view html, size_t from) {
 }
 
 // Calls visit(tag) with the text of every <link> start tag, from its "<" to
-// its ">", in page order, reading the page as HTML's tokenizer does: in the
-// page's text a comment, a start or end tag, a declaration ("<!doctype ...>")
-// or a processing instruction begins; a tag ends at its first ">" outside a
-// quoted attribute value; after the start tag of a text element (above)
-// everything up to the element's end tag is text (for a script, up to the end
-// tag that scriptEnd finds), and after a plaintext start tag the rest of the
-// page is. A "<" that begins none of these is text. A
-// comment, tag or text that never closes holds the rest of the page, so the
-// scan ends there. Each byte is looked at a bounded number of times.
+// its ">", in page order, until visit returns false, reading the page as HTML's tokenizer does: in
+// the page's text a comment, a start or end tag, a declaration ("<!doctype ...>") or a processing
+// instruction begins; a tag ends at its first ">" outside a quoted attribute value; after the start
+// tag of a text element (above) everything up to the element's end tag is text (for a script, up to
+// the end tag that scriptEnd finds), and after a plaintext start tag the rest of the page is. A "<"
+// that begins none of these is text. A comment, tag or text that never closes holds the rest of the
+// page, so the scan ends there. Each byte is looked at a bounded number of times.
 template <class Visit>
 void eachLinkTag(std::string_view html, Visit visit) {
   size_t at = 0;
@@ -333,7 +331,7 @@ void eachLinkTag(std::string_view html, Visit visit) {
     const size_t tagStart = at;
     at += length;
     if (endTag) continue;
-    if (isNamed(name, "link")) visit(html.substr(tagStart, length));
+    if (isNamed(name, "link") && !visit(html.substr(tagStart, length))) return;
     if (isNamed(name, "plaintext")) return;  // no end tag ends its text
     const auto* element = std::find_if(std::begin(textElements), std::end(textElements),
                                        [&](std::string_view text) { return isNamed(name, text); });
@@ -347,6 +345,11 @@ void eachLinkTag(std::string_view html, Visit visit) {
 bool isHttp(std::string_view address) {
   const std::optional<Url> url = Url::parse(address);
   return url && (url->scheme == "http" || url->scheme == "https");
+}
+
+bool hasScheme(std::string_view reference) {
+  const std::optional<Url> url = Url::parse(reference);
+  return url && !url->scheme.empty();
 }
 
 int64_t saturatingMinus(int64_t a, int64_t b) {
@@ -414,34 +417,40 @@ std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
 
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL) {
   std::vector<Candidate> found;
-  eachLinkTag(html, [&](std::string_view tag) {
-    // The three attributes in one pass over the tag.
-    std::optional<std::string_view> relValue, hrefValue, sizesValue;
-    eachAttribute(tag, [&](std::string_view name, std::string_view value) {
-      for (auto [slot, wanted] : {std::pair{&relValue, "rel"}, std::pair{&hrefValue, "href"},
-                                  std::pair{&sizesValue, "sizes"}}) {
-        if (!*slot && isNamed(name, wanted)) *slot = value;
+  if (const std::optional<UrlResolver> page = UrlResolver::of(pageURL)) {
+    // A reference without a scheme of its own takes the page's.
+    const bool pageOnWeb = isHttp(pageURL);
+    eachLinkTag(html, [&](std::string_view tag) {
+      // The three attributes in one pass over the tag.
+      std::optional<std::string_view> relValue, hrefValue, sizesValue;
+      eachAttribute(tag, [&](std::string_view name, std::string_view value) {
+        for (auto [slot, wanted] : {std::pair{&relValue, "rel"}, std::pair{&hrefValue, "href"},
+                                    std::pair{&sizesValue, "sizes"}}) {
+          if (!*slot && isNamed(name, wanted)) *slot = value;
+        }
+        return relValue && hrefValue && sizesValue;
+      });
+      if (!relValue || !hrefValue) return true;
+      std::string rel = Text::lower(decodedReferences(*relValue));
+      const std::vector<std::string_view> pieces = Text::splitNonEmpty(rel, " ");
+      if (std::none_of(pieces.begin(), pieces.end(),
+                       [](std::string_view piece) { return Text::hasSuffix(piece, "icon"); })) {
+        return true;
       }
-      return relValue && hrefValue && sizesValue;
+      if (rel.find("mask") != npos) return true;
+      // An empty reference names the page itself, never its icon.
+      const std::string trimmed = Text::trimBlanks(decodedReferences(*hrefValue));
+      if (trimmed.empty()) return true;
+      if (!pageOnWeb && !hasScheme(trimmed)) return true;
+      std::optional<std::string> address = page->resolve(trimmed, longestAddress);
+      if (!address || !isHttp(*address)) return true;
+      std::optional<std::string> sizes;
+      if (sizesValue) sizes = decodedReferences(*sizesValue);
+      found.push_back(
+          Candidate{.url = std::move(*address), .size = largestSize(sizes), .rel = std::move(rel)});
+      return found.size() < mostDeclared;
     });
-    if (!relValue || !hrefValue) return;
-    std::string rel = Text::lower(decodedReferences(*relValue));
-    const std::vector<std::string_view> pieces = Text::splitNonEmpty(rel, " ");
-    if (std::none_of(pieces.begin(), pieces.end(),
-                     [](std::string_view piece) { return Text::hasSuffix(piece, "icon"); })) {
-      return;
-    }
-    if (rel.find("mask") != npos) return;
-    // An empty reference names the page itself, never its icon.
-    const std::string trimmed = Text::trimBlanks(decodedReferences(*hrefValue));
-    if (trimmed.empty()) return;
-    std::optional<std::string> address = Url::resolve(trimmed, pageURL);
-    if (!address || !isHttp(*address)) return;
-    std::optional<std::string> sizes;
-    if (sizesValue) sizes = decodedReferences(*sizesValue);
-    found.push_back(
-        Candidate{.url = std::move(*address), .size = largestSize(sizes), .rel = std::move(rel)});
-  });
+  }
 
   if (const std::optional<std::string> root = Url::resolve("/", pageURL)) {
     for (const Fallback& fallback : fallbacks) {
