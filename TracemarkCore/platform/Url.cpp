@@ -390,7 +390,9 @@ std::optional<std::string> UrlResolver::resolve(std::string_view reference, size
     const size_t length = base.prefix.size() + base.path.size() + endsLength +
                           (baseQuery ? base.query->size() + 1 : 0);
     if (length > longest) return std::nullopt;
-    std::string out = base.prefix + base.path;
+    std::string out;
+    out.reserve(length);
+    out.append(base.prefix).append(base.path);
     if (baseQuery) out.append("?").append(*base.query);
     return withEnds(std::move(out));
   }
@@ -447,9 +449,12 @@ std::optional<std::string> UrlResolver::resolve(std::string_view reference, size
   } else {
     pathLength = rootedLength - (rooted ? 0 : 1);
   }
-  if (base.prefix.size() + pathLength + endsLength > longest) return std::nullopt;
+  const size_t length = base.prefix.size() + pathLength + endsLength;
+  if (length > longest) return std::nullopt;
 
-  std::string out = base.prefix;
+  std::string out;
+  out.reserve(length);
+  out += base.prefix;
   if (tail == Tail::noPath) {
     if (base.absolutePath) out += '/';
   } else {

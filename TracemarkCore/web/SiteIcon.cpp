@@ -386,10 +386,13 @@ int64_t largestSize(const std::optional<std::string>& sizes) {
   return largest.value_or(0);
 }
 
-int64_t score(const Candidate& candidate) {
+namespace {
+
+// The score of `candidate`, whose address reads as `url` (absent when it does
+// not read).
+int64_t scoreAt(const Candidate& candidate, const std::optional<Url>& url) {
   const bool touch = candidate.rel.find("apple-touch-icon") != npos;
   const bool fallback = candidate.rel.find("fallback") != npos;
-  const std::optional<Url> url = Url::parse(candidate.url);
   const std::string path = url ? Text::lower(url->path) : std::string();
   const bool svg = Text::hasSuffix(path, ".svg");
   int64_t base = candidate.size;
@@ -403,10 +406,13 @@ int64_t score(const Candidate& candidate) {
   return fallback ? saturatingMinus(capped, fallbackPenalty) : capped;
 }
 
-std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
+// The candidates by their scores, one for each, highest first, equal scores
+// in their given order.
+std::vector<Candidate> rankedBy(std::vector<Candidate> candidates,
+                                const std::vector<int64_t>& scores) {
   std::vector<std::pair<int64_t, size_t>> order;
   order.reserve(candidates.size());
-  for (size_t i = 0; i < candidates.size(); ++i) order.emplace_back(score(candidates[i]), i);
+  for (size_t i = 0; i < candidates.size(); ++i) order.emplace_back(scores[i], i);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Candidate> out;
@@ -415,8 +421,21 @@ std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
   return out;
 }
 
+}  // namespace
+
+int64_t score(const Candidate& candidate) { return scoreAt(candidate, Url::parse(candidate.url)); }
+
+std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
+  std::vector<int64_t> scores;
+  scores.reserve(candidates.size());
+  for (const Candidate& candidate : candidates) scores.push_back(score(candidate));
+  return rankedBy(std::move(candidates), scores);
+}
+
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL) {
   std::vector<Candidate> found;
+  // Each declared icon's address is read once, for its scheme and its score.
+  std::vector<int64_t> scores;
   if (const std::optional<UrlResolver> page = UrlResolver::of(pageURL)) {
     // A reference without a scheme of its own takes the page's.
     const bool pageOnWeb = isHttp(pageURL);
@@ -443,11 +462,14 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
       if (trimmed.empty()) return true;
       if (!pageOnWeb && !hasScheme(trimmed)) return true;
       std::optional<std::string> address = page->resolve(trimmed, longestAddress);
-      if (!address || !isHttp(*address)) return true;
+      if (!address) return true;
+      const std::optional<Url> url = Url::parse(*address);
+      if (!url || (url->scheme != "http" && url->scheme != "https")) return true;
       std::optional<std::string> sizes;
       if (sizesValue) sizes = decodedReferences(*sizesValue);
       found.push_back(
           Candidate{.url = std::move(*address), .size = largestSize(sizes), .rel = std::move(rel)});
+      scores.push_back(scoreAt(found.back(), url));
       return found.size() < mostDeclared;
     });
   }
@@ -462,9 +484,10 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
       if (known) continue;
       found.push_back(Candidate{
           .url = std::move(*address), .size = 0, .rel = std::string(fallback.rel) + " fallback"});
+      scores.push_back(score(found.back()));
     }
   }
-  return ranked(std::move(found));
+  return rankedBy(std::move(found), scores);
 }
 
 }  // namespace tracemark::SiteIcon
