@@ -2,6 +2,8 @@
 
 #include <uriparser/Uri.h>
 
+#include <algorithm>
+
 #include "TracemarkCore/platform/Concat.h"
 #include "TracemarkCore/platform/Numbers.h"
 #include "TracemarkCore/platform/Text.h"
@@ -321,7 +323,64 @@ struct UrlResolver::Base {
   std::string directory;     // the path less its last segment, dot segments removed,
                              // each segment led by "/"
   std::vector<size_t> ends;  // where each segment of `directory` ends
+
+  // A length that the answer for `reference` is not shorter than, read from
+  // its text alone, split as RFC 3986 splits a reference (appendix B): what
+  // comes before the path, the path's segments that no ".." takes away, the
+  // query and the fragment. Where the text does not parse there is no answer
+  // anyway.
+  size_t shortestAnswer(std::string_view reference) const;
 };
+
+size_t UrlResolver::Base::shortestAnswer(std::string_view reference) const {
+  std::string_view rest = reference;
+  size_t length = 0;
+  const size_t hash = rest.find('#');
+  if (hash != std::string_view::npos) {
+    length += rest.size() - hash;
+    rest = rest.substr(0, hash);
+  }
+  const size_t question = rest.find('?');
+  if (question != std::string_view::npos) {
+    length += rest.size() - question;
+    rest = rest.substr(0, question);
+  }
+  const size_t colon = rest.find_first_of(":/");
+  const bool hasScheme = colon != std::string_view::npos && colon > 0 && rest[colon] == ':';
+  if (hasScheme) {
+    length += colon + 1;
+    rest.remove_prefix(colon + 1);
+  }
+  if (rest.substr(0, 2) == "//") {
+    const size_t pathStart = std::min(rest.find('/', 2), rest.size());
+    length += pathStart + (hasScheme ? 0 : prefix.find(':') + 1);
+    rest.remove_prefix(pathStart);
+  } else if (!hasScheme) {
+    length += prefix.size();
+  }
+  // Segments from the last: a ".." takes away the nearest segment before it
+  // that no later ".." took. Each one left is written with a "/" before it,
+  // but for the first of a path that is not rooted.
+  if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
+  size_t pending = 0, written = 0;
+  for (size_t end = rest.size(), more = !rest.empty(); more;) {
+    const size_t slash = end == 0 ? std::string_view::npos : rest.rfind('/', end - 1);
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view segment = rest.substr(start, end - start);
+    if (segment == "..") {
+      ++pending;
+    } else if (segment != ".") {
+      if (pending > 0) {
+        --pending;
+      } else {
+        written += segment.size() + 1;
+      }
+    }
+    more = slash != std::string_view::npos;
+    end = more ? slash : 0;
+  }
+  return length + (written > 0 ? written - 1 : 0);
+}
 
 std::optional<UrlResolver> UrlResolver::of(std::string_view text) {
   auto base = std::make_shared<Base>();
@@ -359,6 +418,10 @@ std::optional<UrlResolver> UrlResolver::of(std::string_view text) {
 
 std::optional<std::string> UrlResolver::resolve(std::string_view reference, size_t longest) const {
   const Base& base = *base_;
+  // uriparser keeps a node for each segment of a path it reads, several times
+  // the text's length when the segments are short: a long reference whose
+  // answer is surely too long is not read.
+  if (reference.size() > longest && base.shortestAnswer(reference) > longest) return std::nullopt;
   const ParsedUri parsed(reference);
   if (!parsed.ok) return std::nullopt;
   const UriUriA& ref = parsed.uri;

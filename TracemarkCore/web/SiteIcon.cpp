@@ -437,8 +437,10 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
   // Each declared icon's address is read once, for its scheme and its score.
   std::vector<int64_t> scores;
   if (const std::optional<UrlResolver> page = UrlResolver::of(pageURL)) {
-    // A reference without a scheme of its own takes the page's.
-    const bool pageOnWeb = isHttp(pageURL);
+    // A reference without a scheme of its own takes the page's, the text
+    // before the first ":" of an address that reads.
+    const std::string pageScheme = Text::lower(pageURL.substr(0, pageURL.find(':')));
+    const bool pageOnWeb = pageScheme == "http" || pageScheme == "https";
     eachLinkTag(html, [&](std::string_view tag) {
       // The three attributes in one pass over the tag.
       std::optional<std::string_view> relValue, hrefValue, sizesValue;

@@ -110,7 +110,9 @@ TEST(UrlResolverTest, RandomPairsAnswerAsUrlResolve) {
       ASSERT_EQ(expected, std::nullopt) << "[" << reference << "] against [" << base << "]";
       continue;
     }
-    const size_t longest = below(2) == 0 ? below(40) : unlimited;
+    // No limit, a short one, or the answer's length or one byte less.
+    size_t longest = below(2) == 0 ? below(40) : unlimited;
+    if (expected && !expected->empty() && below(2) == 0) longest = expected->size() - below(2);
     const std::optional<std::string> within =
         expected && expected->size() <= longest ? expected : std::nullopt;
     ASSERT_EQ(resolver->resolve(reference, longest), within)
