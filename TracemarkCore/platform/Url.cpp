@@ -396,6 +396,10 @@ std::optional<UrlResolver> UrlResolver::of(std::string_view text) {
     base->prefix = joined(pieces).value_or("");
     base->hasHost = isHostSet(uri);
     base->absolutePath = uri.absolutePath != URI_FALSE;
+    size_t segments = 0;
+    for (const UriPathSegmentA* s = uri.pathHead; s != nullptr; s = s->next) ++segments;
+    base->ends.reserve(segments);
+    base->directory.reserve(base->path.size());
     for (const UriPathSegmentA* s = uri.pathHead; s != nullptr && s->next != nullptr; s = s->next) {
       if (isSegment(*s, ".")) continue;
       if (isSegment(*s, "..")) {
@@ -406,8 +410,6 @@ std::optional<UrlResolver> UrlResolver::of(std::string_view text) {
       base->directory.append("/").append(range(s->text));
       base->ends.push_back(base->directory.size());
     }
-    base->ends.shrink_to_fit();
-    base->directory.shrink_to_fit();
   }
   base->prefixUri = std::make_unique<ParsedUri>(base->prefix);
   if (!base->prefixUri->ok) return std::nullopt;
