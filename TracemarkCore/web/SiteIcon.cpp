@@ -291,13 +291,16 @@ size_t scriptEnd(std::string_view html, size_t from) {
 }
 
 // Calls visit(tag) with the text of every <link> start tag, from its "<" to
-// its ">", in page order, until visit returns false, reading the page as HTML's tokenizer does: in
-// the page's text a comment, a start or end tag, a declaration ("<!doctype ...>") or a processing
-// instruction begins; a tag ends at its first ">" outside a quoted attribute value; after the start
-// tag of a text element (above) everything up to the element's end tag is text (for a script, up to
-// the end tag that scriptEnd finds), and after a plaintext start tag the rest of the page is. A "<"
-// that begins none of these is text. A comment, tag or text that never closes holds the rest of the
-// page, so the scan ends there. Each byte is looked at a bounded number of times.
+// its ">", in page order, until visit returns false, reading the page as
+// HTML's tokenizer does: in the page's text a comment, a start or end tag, a
+// declaration ("<!doctype ...>") or a processing instruction begins; a tag
+// ends at its first ">" outside a quoted attribute value; after the start tag
+// of a text element (above) everything up to the element's end tag is text
+// (for a script, up to the end tag that scriptEnd finds), and after a
+// plaintext start tag the rest of the page is. A "<" that begins none of these
+// is text. A comment, tag or text that never closes holds the rest of the
+// page, so the scan ends there. Each byte is looked at a bounded number of
+// times.
 template <class Visit>
 void eachLinkTag(std::string_view html, Visit visit) {
   size_t at = 0;

@@ -89,8 +89,10 @@ void BM_SiteIconScriptEscapes(benchmark::State& state) { measure(state, scriptEs
 BENCHMARK(BM_SiteIconScriptEscapes);
 
 // A page of `size` bytes, half its address and half icon links: the address
-// a site redirects to is its own choice, and so is its HTML. Each link's
-// address is as long as the page's, so none counts.
+// a site redirects to is its own choice, and so is its HTML. A link's address
+// is about as long as the page's: from 100 KB on none counts, being over
+// 8,000 bytes, while at 10 KB each "../x" link gives a candidate of about
+// 5 KB, so that answer alone holds about 100 times the page (answer_MB).
 struct AddressedPage {
   std::string address;
   std::string html;
@@ -110,6 +112,9 @@ void measureAddressed(benchmark::State& state, const AddressedPage& page) {
       BenchMemory::measure([&] { answer = SiteIcon::candidates(page.html, page.address); });
   state.counters["peak_MB"] = static_cast<double>(use.peak) / 1e6;
   state.counters["answer_MB"] = static_cast<double>(use.kept) / 1e6;
+  // Beyond what the answer itself holds.
+  state.counters["working_per_input_byte"] =
+      static_cast<double>(use.peak - use.kept) / static_cast<double>(input);
   state.counters["answers"] = static_cast<double>(answer.size());
   state.counters["peak_per_input_byte"] =
       static_cast<double>(use.peak) / static_cast<double>(input);
