@@ -3,6 +3,11 @@
 #include <uriparser/Uri.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "TracemarkCore/platform/Concat.h"
 #include "TracemarkCore/platform/Numbers.h"
@@ -30,20 +35,94 @@ std::optional<std::string_view> present(const UriTextRangeA& r) {
   return range(r);
 }
 
-// One text read by uriparser; the members are freed with it. Ranges point
-// into the text, which must outlive it.
+// Memory for one text read by uriparser, handed out from a few blocks and
+// freed with them: a path gets a node for each of its segments, and a heap
+// allocation for each node cost more than the reading itself. Each piece
+// keeps its size in front of it, for realloc.
+class Arena {
+ public:
+  Arena() : manager_{&allocate, &allocateZeroed, &reallocate, &reallocateArray, &release, this} {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  UriMemoryManager* manager() { return &manager_; }
+
+ private:
+  // uriparser's records hold pointers, sizes and bytes.
+  static constexpr size_t unit = alignof(void*);
+  static constexpr size_t firstBlock = 1024;
+  static constexpr size_t largestBlock = 64 * 1024;
+
+  static Arena& of(UriMemoryManager* manager) { return *static_cast<Arena*>(manager->userData); }
+
+  static void* allocate(UriMemoryManager* manager, size_t size) { return of(manager).piece(size); }
+
+  static void* allocateZeroed(UriMemoryManager* manager, size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    void* p = allocate(manager, count * size);
+    if (p != nullptr) std::memset(p, 0, count * size);
+    return p;
+  }
+
+  static void* reallocate(UriMemoryManager* manager, void* old, size_t size) {
+    void* p = allocate(manager, size);
+    if (p != nullptr && old != nullptr) {
+      size_t oldSize = 0;
+      std::memcpy(&oldSize, static_cast<std::byte*>(old) - unit, sizeof oldSize);
+      std::memcpy(p, old, std::min(oldSize, size));
+    }
+    return p;
+  }
+
+  static void* reallocateArray(UriMemoryManager* manager, void* old, size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    return reallocate(manager, old, count * size);
+  }
+
+  static void release(UriMemoryManager*, void*) {}
+
+  // `size` bytes after a header of one unit that holds `size`.
+  void* piece(size_t size) {
+    if (size > SIZE_MAX - 2 * unit) return nullptr;
+    const size_t need = unit + (size + unit - 1) / unit * unit;
+    if (need > left_) {
+      const size_t blockSize =
+          std::max(need, next_ == nullptr ? firstBlock : std::min(blockSize_ * 2, largestBlock));
+      std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[blockSize]);
+      if (!block) return nullptr;
+      next_ = block.get();
+      left_ = blockSize;
+      blockSize_ = blockSize;
+      blocks_.push_back(std::move(block));
+    }
+    std::memcpy(next_, &size, sizeof size);
+    void* p = next_ + unit;
+    next_ += need;
+    left_ -= need;
+    return p;
+  }
+
+  UriMemoryManager manager_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  size_t left_ = 0;
+  size_t blockSize_ = firstBlock;
+};
+
+// One text read by uriparser; the members live as long as it does. Ranges
+// point into the text, which must outlive it.
 struct ParsedUri {
+  Arena arena;
   UriUriA uri{};
   bool ok = false;
 
   explicit ParsedUri(std::string_view text) {
     const char* first = text.empty() ? "" : text.data();
     const char* errorAt = nullptr;
-    ok = uriParseSingleUriExA(&uri, first, first + text.size(), &errorAt) == URI_SUCCESS;
+    ok = uriParseSingleUriExMmA(&uri, first, first + text.size(), &errorAt, arena.manager()) ==
+         URI_SUCCESS;
   }
-  ~ParsedUri() {
-    if (ok) uriFreeUriMembersA(&uri);
-  }
+  ~ParsedUri() = default;
   ParsedUri(const ParsedUri&) = delete;
   ParsedUri& operator=(const ParsedUri&) = delete;
 };
