@@ -439,6 +439,7 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
   std::vector<Candidate> found;
   // Each declared icon's address is read once, for its scheme and its score.
   std::vector<int64_t> scores;
+  std::optional<std::string> root;
   if (const std::optional<UrlResolver> page = UrlResolver::of(pageURL)) {
     // A reference without a scheme of its own takes the page's, the text
     // before the first ":" of an address that reads.
@@ -477,9 +478,10 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
       scores.push_back(scoreAt(found.back(), url));
       return found.size() < mostDeclared;
     });
+    root = page->resolve("/", npos);
   }
 
-  if (const std::optional<std::string> root = Url::resolve("/", pageURL)) {
+  if (root) {
     for (const Fallback& fallback : fallbacks) {
       std::optional<std::string> address = Url::resolve(fallback.path, *root);
       // The root of a page that is not on the web holds no icon either.
