@@ -3,8 +3,9 @@
 // the scheme in lower case, the host, and the path with its percent-escapes
 // decoded and no trailing "/". UrlParts keeps every component apart, absent
 // from empty, for the rules that rebuild an address; Url::resolve reads a
-// reference against a base address, and Url::withQuery rebuilds one with new
-// query items, encoded as the platform's URL components encode them.
+// reference against a base address (UrlResolver many references against one
+// base), and Url::withQuery rebuilds one with new query items, encoded as the
+// platform's URL components encode them.
 #pragma once
 
 #include <cstdint>
