@@ -3,11 +3,13 @@
 // the scheme in lower case, the host, and the path with its percent-escapes
 // decoded and no trailing "/". UrlParts keeps every component apart, absent
 // from empty, for the rules that rebuild an address; Url::resolve reads a
-// reference against a base address, and Url::withQuery rebuilds one with new
-// query items, encoded as the platform's URL components encode them.
+// reference against a base address (UrlResolver many references against one
+// base), and Url::withQuery rebuilds one with new query items, encoded as the
+// platform's URL components encode them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +85,30 @@ struct Url {
   static std::optional<std::string> resolve(std::string_view reference, std::string_view base);
 
   bool isFileUrl() const { return scheme == "file"; }
+};
+
+// An absolute address read once, to resolve many references against it.
+// Url::resolve reads its base anew on every call, so a page with many links
+// and a long address costs links x address; this keeps what a reference can
+// take from its base (scheme and authority, the path as written and with its
+// dot segments removed, the query), about three times the base's length plus
+// 8 bytes for each of its path's segments.
+class UrlResolver {
+ public:
+  // Absent when `base` is not a URI reference or has no scheme: the bases
+  // against which Url::resolve resolves nothing.
+  [[nodiscard]] static std::optional<UrlResolver> of(std::string_view base);
+
+  // Url::resolve(reference, base) when that is present and at most `longest`
+  // bytes long; absent otherwise. Costs time in proportion to the reference's
+  // length plus the smaller of `longest` and the answer's, whatever the
+  // base's length.
+  [[nodiscard]] std::optional<std::string> resolve(std::string_view reference,
+                                                   size_t longest) const;
+
+ private:
+  struct Base;
+  std::shared_ptr<const Base> base_;
 };
 
 }  // namespace tracemark

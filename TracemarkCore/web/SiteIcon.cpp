@@ -291,15 +291,16 @@ size_t scriptEnd(std::string_view html, size_t from) {
 }
 
 // Calls visit(tag) with the text of every <link> start tag, from its "<" to
-// its ">", in page order, reading the page as HTML's tokenizer does: in the
-// page's text a comment, a start or end tag, a declaration ("<!doctype ...>")
-// or a processing instruction begins; a tag ends at its first ">" outside a
-// quoted attribute value; after the start tag of a text element (above)
-// everything up to the element's end tag is text (for a script, up to the end
-// tag that scriptEnd finds), and after a plaintext start tag the rest of the
-// page is. A "<" that begins none of these is text. A
-// comment, tag or text that never closes holds the rest of the page, so the
-// scan ends there. Each byte is looked at a bounded number of times.
+// its ">", in page order, until visit returns false, reading the page as
+// HTML's tokenizer does: in the page's text a comment, a start or end tag, a
+// declaration ("<!doctype ...>") or a processing instruction begins; a tag
+// ends at its first ">" outside a quoted attribute value; after the start tag
+// of a text element (above) everything up to the element's end tag is text
+// (for a script, up to the end tag that scriptEnd finds), and after a
+// plaintext start tag the rest of the page is. A "<" that begins none of these
+// is text. A comment, tag or text that never closes holds the rest of the
+// page, so the scan ends there. Each byte is looked at a bounded number of
+// times.
 template <class Visit>
 void eachLinkTag(std::string_view html, Visit visit) {
   size_t at = 0;
@@ -333,7 +334,7 @@ void eachLinkTag(std::string_view html, Visit visit) {
     const size_t tagStart = at;
     at += length;
     if (endTag) continue;
-    if (isNamed(name, "link")) visit(html.substr(tagStart, length));
+    if (isNamed(name, "link") && !visit(html.substr(tagStart, length))) return;
     if (isNamed(name, "plaintext")) return;  // no end tag ends its text
     const auto* element = std::find_if(std::begin(textElements), std::end(textElements),
                                        [&](std::string_view text) { return isNamed(name, text); });
@@ -347,6 +348,11 @@ void eachLinkTag(std::string_view html, Visit visit) {
 bool isHttp(std::string_view address) {
   const std::optional<Url> url = Url::parse(address);
   return url && (url->scheme == "http" || url->scheme == "https");
+}
+
+bool hasScheme(std::string_view reference) {
+  const std::optional<Url> url = Url::parse(reference);
+  return url && !url->scheme.empty();
 }
 
 int64_t saturatingMinus(int64_t a, int64_t b) {
@@ -383,10 +389,13 @@ int64_t largestSize(const std::optional<std::string>& sizes) {
   return largest.value_or(0);
 }
 
-int64_t score(const Candidate& candidate) {
+namespace {
+
+// The score of `candidate`, whose address reads as `url` (absent when it does
+// not read).
+int64_t scoreAt(const Candidate& candidate, const std::optional<Url>& url) {
   const bool touch = candidate.rel.find("apple-touch-icon") != npos;
   const bool fallback = candidate.rel.find("fallback") != npos;
-  const std::optional<Url> url = Url::parse(candidate.url);
   const std::string path = url ? Text::lower(url->path) : std::string();
   const bool svg = Text::hasSuffix(path, ".svg");
   int64_t base = candidate.size;
@@ -400,10 +409,13 @@ int64_t score(const Candidate& candidate) {
   return fallback ? saturatingMinus(capped, fallbackPenalty) : capped;
 }
 
-std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
+// The candidates by their scores, one for each, highest first, equal scores
+// in their given order.
+std::vector<Candidate> rankedBy(std::vector<Candidate> candidates,
+                                const std::vector<int64_t>& scores) {
   std::vector<std::pair<int64_t, size_t>> order;
   order.reserve(candidates.size());
-  for (size_t i = 0; i < candidates.size(); ++i) order.emplace_back(score(candidates[i]), i);
+  for (size_t i = 0; i < candidates.size(); ++i) order.emplace_back(scores[i], i);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Candidate> out;
@@ -412,38 +424,64 @@ std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
   return out;
 }
 
+}  // namespace
+
+int64_t score(const Candidate& candidate) { return scoreAt(candidate, Url::parse(candidate.url)); }
+
+std::vector<Candidate> ranked(std::vector<Candidate> candidates) {
+  std::vector<int64_t> scores;
+  scores.reserve(candidates.size());
+  for (const Candidate& candidate : candidates) scores.push_back(score(candidate));
+  return rankedBy(std::move(candidates), scores);
+}
+
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL) {
   std::vector<Candidate> found;
-  eachLinkTag(html, [&](std::string_view tag) {
-    // The three attributes in one pass over the tag.
-    std::optional<std::string_view> relValue, hrefValue, sizesValue;
-    eachAttribute(tag, [&](std::string_view name, std::string_view value) {
-      for (auto [slot, wanted] : {std::pair{&relValue, "rel"}, std::pair{&hrefValue, "href"},
-                                  std::pair{&sizesValue, "sizes"}}) {
-        if (!*slot && isNamed(name, wanted)) *slot = value;
+  // Each declared icon's address is read once, for its scheme and its score.
+  std::vector<int64_t> scores;
+  std::optional<std::string> root;
+  if (const std::optional<UrlResolver> page = UrlResolver::of(pageURL)) {
+    // A reference without a scheme of its own takes the page's, the text
+    // before the first ":" of an address that reads.
+    const std::string pageScheme = Text::lower(pageURL.substr(0, pageURL.find(':')));
+    const bool pageOnWeb = pageScheme == "http" || pageScheme == "https";
+    eachLinkTag(html, [&](std::string_view tag) {
+      // The three attributes in one pass over the tag.
+      std::optional<std::string_view> relValue, hrefValue, sizesValue;
+      eachAttribute(tag, [&](std::string_view name, std::string_view value) {
+        for (auto [slot, wanted] : {std::pair{&relValue, "rel"}, std::pair{&hrefValue, "href"},
+                                    std::pair{&sizesValue, "sizes"}}) {
+          if (!*slot && isNamed(name, wanted)) *slot = value;
+        }
+        return relValue && hrefValue && sizesValue;
+      });
+      if (!relValue || !hrefValue) return true;
+      std::string rel = Text::lower(decodedReferences(*relValue));
+      const std::vector<std::string_view> pieces = Text::splitNonEmpty(rel, " ");
+      if (std::none_of(pieces.begin(), pieces.end(),
+                       [](std::string_view piece) { return Text::hasSuffix(piece, "icon"); })) {
+        return true;
       }
-      return relValue && hrefValue && sizesValue;
+      if (rel.find("mask") != npos) return true;
+      // An empty reference names the page itself, never its icon.
+      const std::string trimmed = Text::trimBlanks(decodedReferences(*hrefValue));
+      if (trimmed.empty()) return true;
+      if (!pageOnWeb && !hasScheme(trimmed)) return true;
+      std::optional<std::string> address = page->resolve(trimmed, longestAddress);
+      if (!address) return true;
+      const std::optional<Url> url = Url::parse(*address);
+      if (!url || (url->scheme != "http" && url->scheme != "https")) return true;
+      std::optional<std::string> sizes;
+      if (sizesValue) sizes = decodedReferences(*sizesValue);
+      found.push_back(
+          Candidate{.url = std::move(*address), .size = largestSize(sizes), .rel = std::move(rel)});
+      scores.push_back(scoreAt(found.back(), url));
+      return found.size() < mostDeclared;
     });
-    if (!relValue || !hrefValue) return;
-    std::string rel = Text::lower(decodedReferences(*relValue));
-    const std::vector<std::string_view> pieces = Text::splitNonEmpty(rel, " ");
-    if (std::none_of(pieces.begin(), pieces.end(),
-                     [](std::string_view piece) { return Text::hasSuffix(piece, "icon"); })) {
-      return;
-    }
-    if (rel.find("mask") != npos) return;
-    // An empty reference names the page itself, never its icon.
-    const std::string trimmed = Text::trimBlanks(decodedReferences(*hrefValue));
-    if (trimmed.empty()) return;
-    std::optional<std::string> address = Url::resolve(trimmed, pageURL);
-    if (!address || !isHttp(*address)) return;
-    std::optional<std::string> sizes;
-    if (sizesValue) sizes = decodedReferences(*sizesValue);
-    found.push_back(
-        Candidate{.url = std::move(*address), .size = largestSize(sizes), .rel = std::move(rel)});
-  });
+    root = page->resolve("/", npos);
+  }
 
-  if (const std::optional<std::string> root = Url::resolve("/", pageURL)) {
+  if (root) {
     for (const Fallback& fallback : fallbacks) {
       std::optional<std::string> address = Url::resolve(fallback.path, *root);
       // The root of a page that is not on the web holds no icon either.
@@ -453,9 +491,10 @@ std::vector<Candidate> candidates(std::string_view html, std::string_view pageUR
       if (known) continue;
       found.push_back(Candidate{
           .url = std::move(*address), .size = 0, .rel = std::string(fallback.rel) + " fallback"});
+      scores.push_back(score(found.back()));
     }
   }
-  return ranked(std::move(found));
+  return rankedBy(std::move(found), scores);
 }
 
 }  // namespace tracemark::SiteIcon

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,13 @@ inline constexpr int64_t svgCap = 150;         // vector icons draw poorly when 
 inline constexpr int64_t sizeCap = 512;
 inline constexpr int64_t fallbackPenalty = 8;  // a declared icon wins a tie
 
+// The most icon links of a page that give candidates, the first in page
+// order: real pages declare a few dozen at most.
+inline constexpr size_t mostDeclared = 256;
+// The longest icon address a link gives, in bytes: the shortest URI that RFC
+// 9110 asks every sender and recipient to support.
+inline constexpr size_t longestAddress = 8000;
+
 // The icons `html` declares and the two fallbacks, ranked by score. A link
 // tag counts where HTML reads one: in the page's text, not inside a comment,
 // inside another tag (a quoted attribute value holds "<!--" and "<link" as
@@ -60,8 +68,13 @@ inline constexpr int64_t fallbackPenalty = 8;  // a declared icon wins a tie
 // no "mask", and its href (references decoded, trimmed of blanks, not empty)
 // resolves against `pageURL` to an http or https address. Addresses resolve
 // against `pageURL` even when the page names a <base href>.
-// A fallback is left out when a candidate has its address already, or when
-// the page's root is not http or https. Empty when `pageURL` is not absolute.
+// Only the first mostDeclared links that give candidates count; a link whose
+// address is longer than longestAddress bytes gives none. A fallback is left
+// out when a candidate has its address already, or when the page's root is
+// not http or https; neither limit applies to the fallbacks. Empty when
+// `pageURL` is not absolute. Takes time linear in the lengths of `html` and
+// `pageURL`, and holds at most mostDeclared candidates of longestAddress
+// bytes beside the fallbacks.
 std::vector<Candidate> candidates(std::string_view html, std::string_view pageURL);
 
 // The value of attribute `name` (ASCII letter case ignored) in the text of one

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TracemarkCore/web/SiteIcon.h"
+#include "bench/BenchMemory.h"
 
 namespace tracemark {
 namespace {
@@ -86,6 +87,58 @@ BENCHMARK(BM_SiteIconAdversarial);
 
 void BM_SiteIconScriptEscapes(benchmark::State& state) { measure(state, scriptEscapesPage()); }
 BENCHMARK(BM_SiteIconScriptEscapes);
+
+// A page of `size` bytes, half its address and half icon links: the address
+// a site redirects to is its own choice, and so is its HTML. A link's address
+// is about as long as the page's: from 100 KB on none counts, being over
+// 8,000 bytes, while at 10 KB each "../x" link gives a candidate of about
+// 5 KB, so that answer alone holds about 100 times the page (answer_MB).
+struct AddressedPage {
+  std::string address;
+  std::string html;
+};
+
+AddressedPage longAddressPage(size_t size, std::string_view segment, std::string_view link) {
+  AddressedPage page{.address = "https://example.com/", .html = {}};
+  while (page.address.size() + segment.size() <= size / 2) page.address += segment;
+  while (page.html.size() + link.size() <= size - page.address.size()) page.html += link;
+  return page;
+}
+
+void measureAddressed(benchmark::State& state, const AddressedPage& page) {
+  const size_t input = page.address.size() + page.html.size();
+  std::vector<SiteIcon::Candidate> answer;
+  const BenchMemory::Use use =
+      BenchMemory::measure([&] { answer = SiteIcon::candidates(page.html, page.address); });
+  state.counters["peak_MB"] = static_cast<double>(use.peak) / 1e6;
+  state.counters["answer_MB"] = static_cast<double>(use.kept) / 1e6;
+  // Beyond what the answer itself holds.
+  state.counters["working_per_input_byte"] =
+      static_cast<double>(use.peak - use.kept) / static_cast<double>(input);
+  state.counters["answers"] = static_cast<double>(answer.size());
+  state.counters["peak_per_input_byte"] =
+      static_cast<double>(use.peak) / static_cast<double>(input);
+  for (auto _ : state) {
+    std::vector<SiteIcon::Candidate> found = SiteIcon::candidates(page.html, page.address);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input));
+}
+
+// A long address of plain segments and links to "x" beside the page.
+void BM_SiteIconLongAddress(benchmark::State& state) {
+  measureAddressed(state, longAddressPage(static_cast<size_t>(state.range(0)), "section/",
+                                          "<link rel=icon href=x>"));
+}
+BENCHMARK(BM_SiteIconLongAddress)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// An address of "a/" segments and links to "../x", each of which takes one
+// segment off the page's path.
+void BM_SiteIconDotDotLinks(benchmark::State& state) {
+  measureAddressed(state, longAddressPage(static_cast<size_t>(state.range(0)), "a/",
+                                          "<link rel=icon href=../x>"));
+}
+BENCHMARK(BM_SiteIconDotDotLinks)->Arg(10 << 10)->Arg(100 << 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tracemark
