@@ -52,6 +52,10 @@ class JSONValue {
   // Same case and equal payloads: numbers as doubles (NaN equals nothing),
   // strings and keys under canonical equivalence, arrays position by
   // position, objects by key set. true never equals 1; null equals null.
+  // Keys are matched in place while both objects hold them in one order and
+  // through each side's keys composed once and sorted after that, so two
+  // objects of k keys in different orders cost k log k key comparisons, at
+  // every depth.
   static bool equals(const JSONValue& a, const JSONValue& b);
   friend bool operator==(const JSONValue& a, const JSONValue& b) { return equals(a, b); }
 

@@ -149,6 +149,10 @@ std::vector<T> mergeLists(const std::vector<T>& base, const std::vector<T>& a,
     const T& element = b[i];
     Identity& id = ids[numberAlong(element, i, a, aNumbers, &Identity::a, shift)];
     id.inB = true;
+    // The first of B's elements to give a candidate decided the identity, so
+    // the later ones of it (B may hold many) need no comparison: A's element
+    // is weighed against base at most once a merge.
+    if (id.placed) continue;
     const T* candidate = nullptr;
     if (id.a != kNoPosition) {
       // A left it as it was: B's version; A changed it (or both added it): A's.
@@ -159,7 +163,7 @@ std::vector<T> mergeLists(const std::vector<T>& base, const std::vector<T>& a,
     } else if (!unchanged(id, element)) {
       candidate = &element;  // B changed what A deleted, or B added it
     }
-    if (candidate && !id.placed) {
+    if (candidate) {
       merged.push_back(*candidate);
       id.placed = true;
     }
