@@ -1,9 +1,10 @@
 #include "TracemarkCore/sync/SharedEntryRules.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "TracemarkCore/platform/IdTable.h"
@@ -190,16 +191,69 @@ struct ItemNumbering {
   static bool same(const Item& x, const Item& y) { return x.id == y.id; }
 };
 
-// Records by recordKey. Telling whether two records share one costs as much as
-// looking it up, so every record is looked up.
-struct RecordNumbering {
-  std::unordered_map<RecordKey, ListPosition> table;
-
-  ListPosition number(const JSONValue& record) {
-    return table.try_emplace(recordKey(record), static_cast<ListPosition>(table.size()))
-        .first->second;
+// Records by recordKey. Every record's key is worked out once and the keys of
+// all three lists sorted, each distinct key numbered on first sight in base,
+// A, B order. Sorting, unlike a hash table, keeps its cost whatever the keys:
+// ids are chosen by other devices, and a set of them crafted to share one
+// bucket would make every look-up walk all of them.
+class RecordNumbering {
+ public:
+  RecordNumbering(const std::vector<JSONValue>& base, const std::vector<JSONValue>& a,
+                  const std::vector<JSONValue>& b)
+      : lists_{&base, &a, &b} {
+    std::vector<RecordKey> keys;
+    keys.reserve(base.size() + a.size() + b.size());
+    for (const std::vector<JSONValue>* list : lists_) {
+      for (const JSONValue& record : *list) keys.push_back(recordKey(record));
+    }
+    std::vector<ListPosition> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<ListPosition>(i);
+    std::sort(order.begin(), order.end(), [&](ListPosition x, ListPosition y) {
+      const RecordKey& p = keys[x];
+      const RecordKey& q = keys[y];
+      return p.kind != q.kind ? p.kind < q.kind : p.text < q.text;
+    });
+    // The rank of each record's key among the distinct keys, then the ranks
+    // renumbered in order of first sight.
+    std::vector<ListPosition> rank(keys.size());
+    ListPosition distinct = 0;
+    for (size_t j = 0; j < order.size(); ++j) {
+      if (j > 0 && !(keys[order[j]] == keys[order[j - 1]])) ++distinct;
+      rank[order[j]] = distinct;
+    }
+    std::vector<ListPosition> seen(keys.empty() ? 0 : distinct + 1, kNoPosition);
+    ListPosition next = 0;
+    size_t i = 0;
+    for (size_t l = 0; l < 3; ++l) {
+      numbers_[l].resize(lists_[l]->size());
+      for (ListPosition& n : numbers_[l]) {
+        ListPosition& first = seen[rank[i++]];
+        if (first == kNoPosition) first = next++;
+        n = first;
+      }
+    }
   }
+
+  // The number of `record`, which must be an element of one of the three
+  // lists (found by its address; when two of them are one list, either
+  // answers, as both give its key's number).
+  ListPosition number(const JSONValue& record) const {
+    const std::less<const JSONValue*> before;
+    for (size_t l = 0; l < 3; ++l) {
+      const JSONValue* begin = lists_[l]->data();
+      const JSONValue* end = begin + lists_[l]->size();
+      if (!before(&record, begin) && before(&record, end)) {
+        return numbers_[l][static_cast<size_t>(&record - begin)];
+      }
+    }
+    return kNoPosition;  // not reached: every record numbered is in a list
+  }
+  // Numbers are found without a look-up, so there is nothing to spare.
   static bool same(const JSONValue&, const JSONValue&) { return false; }
+
+ private:
+  std::array<const std::vector<JSONValue>*, 3> lists_;
+  std::array<std::vector<ListPosition>, 3> numbers_;
 };
 
 // The author the edit rules see: `by`, else the owner.
@@ -231,8 +285,7 @@ std::vector<Item> mergeItems(const std::vector<Item>& base, const std::vector<It
 std::vector<JSONValue> mergeRecords(const std::vector<JSONValue>& base,
                                     const std::vector<JSONValue>& a,
                                     const std::vector<JSONValue>& b) {
-  RecordNumbering numbering;
-  numbering.table.reserve(std::max({base.size(), a.size(), b.size()}));
+  RecordNumbering numbering(base, a, b);
   return mergeLists(base, a, b, numbering, JSONValue::equals);
 }
 
