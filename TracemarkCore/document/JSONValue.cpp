@@ -1,6 +1,7 @@
 #include "TracemarkCore/document/JSONValue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -82,6 +83,33 @@ bool keyBefore(const ComposedMember& x, const ComposedMember& y) {
   return x.key < y.key;
 }
 
+// Sorts `members` by keyBefore. Large objects go through a radix sort of the
+// heads, eight passes at most and none for a byte that all heads share, so
+// that their cost grows with their size and not its logarithm; only the few
+// members whose heads tie are then compared.
+void sortMembers(std::vector<ComposedMember>& members) {
+  constexpr size_t kRadixFrom = 256;  // below this the tables cost more than they save
+  if (members.size() < kRadixFrom) {
+    std::sort(members.begin(), members.end(), keyBefore);
+    return;
+  }
+  std::vector<ComposedMember> spare(members.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::array<size_t, 257> starts{};
+    for (const ComposedMember& m : members) ++starts[((m.head >> shift) & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), members.size()) != starts.end()) continue;
+    for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    for (const ComposedMember& m : members) spare[starts[(m.head >> shift) & 0xFF]++] = m;
+    members.swap(spare);
+  }
+  for (auto run = members.begin(); run != members.end();) {
+    const auto end = std::find_if(run + 1, members.end(),
+                                  [&](const ComposedMember& m) { return m.head != run->head; });
+    if (end - run > 1) std::sort(run, end, keyBefore);
+    run = end;
+  }
+}
+
 // The members of `entries` from `from` on, each key composed once, in the byte
 // order of their composed keys. `storage` holds the keys that composing
 // changed; it is reserved for them all up front, so the views stay valid.
@@ -96,7 +124,7 @@ std::vector<ComposedMember> sortedMembers(const JSONValue::Object& entries, size
     if (!isAscii(key)) form = storage.emplace_back(Text::nfc(key));
     members.push_back({.head = headOf(form), .key = form, .value = &entries[i].second});
   }
-  std::sort(members.begin(), members.end(), keyBefore);
+  sortMembers(members);
   return members;
 }
 

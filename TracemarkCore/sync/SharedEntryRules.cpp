@@ -206,20 +206,46 @@ class RecordNumbering {
     for (const std::vector<JSONValue>* list : lists_) {
       for (const JSONValue& record : *list) keys.push_back(recordKey(record));
     }
-    std::vector<ListPosition> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<ListPosition>(i);
-    std::sort(order.begin(), order.end(), [&](ListPosition x, ListPosition y) {
-      const RecordKey& p = keys[x];
-      const RecordKey& q = keys[y];
-      return p.kind != q.kind ? p.kind < q.kind : p.text < q.text;
+    // Sorted by a short form of each key first (its first eight bytes, its
+    // length and its kind), which settles most comparisons in place and all
+    // of them for keys of eight bytes or fewer, as ids often are; only keys
+    // that tie on it and are longer are compared as texts. Any order that
+    // groups equal keys will do.
+    struct Sorting {
+      uint64_t head;
+      uint64_t sizeAndKind;
+      ListPosition at;
+    };
+    std::vector<Sorting> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string& text = keys[i].text;
+      uint64_t head = 0;
+      for (size_t k = 0; k < 8; ++k) {
+        head = head << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+      }
+      order[i] = {.head = head,
+                  .sizeAndKind = uint64_t{text.size()} << 1 | (keys[i].kind == RecordKey::Kind::id),
+                  .at = static_cast<ListPosition>(i)};
+    }
+    const auto sameShort = [](const Sorting& x, const Sorting& y) {
+      return x.head == y.head && x.sizeAndKind == y.sizeAndKind;
+    };
+    std::sort(order.begin(), order.end(), [&](const Sorting& x, const Sorting& y) {
+      if (x.head != y.head) return x.head < y.head;
+      if (x.sizeAndKind != y.sizeAndKind) return x.sizeAndKind < y.sizeAndKind;
+      return (x.sizeAndKind >> 1) > 8 && keys[x.at].text < keys[y.at].text;
     });
     // The rank of each record's key among the distinct keys, then the ranks
     // renumbered in order of first sight.
     std::vector<ListPosition> rank(keys.size());
     ListPosition distinct = 0;
     for (size_t j = 0; j < order.size(); ++j) {
-      if (j > 0 && !(keys[order[j]] == keys[order[j - 1]])) ++distinct;
-      rank[order[j]] = distinct;
+      if (j > 0 && !(sameShort(order[j], order[j - 1]) &&
+                     ((order[j].sizeAndKind >> 1) <= 8 ||
+                      keys[order[j].at].text == keys[order[j - 1].at].text))) {
+        ++distinct;
+      }
+      rank[order[j].at] = distinct;
     }
     std::vector<ListPosition> seen(keys.empty() ? 0 : distinct + 1, kNoPosition);
     ListPosition next = 0;

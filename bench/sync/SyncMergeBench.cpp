@@ -216,5 +216,29 @@ BENCHMARK(BM_MergeRecordsSharedIdentityLongText)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 
+// Many small records of distinct ids, in reverse order in A and with every
+// hundredth changed in B: identities are numbered by sorting their keys,
+// which must stay n log n.
+void BM_MergeRecordsManyIdentities(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  Records base;
+  for (size_t i = 0, used = 0; used < bytes / 3; ++i) {
+    const std::string digits = std::to_string(i);
+    used += 2 * digits.size() + 18;  // {"id":"r1","v":1},
+    base.push_back(JSONValue::object({{"id", JSONValue::string("r" + digits)},
+                                      {"v", JSONValue::number(static_cast<double>(i))}}));
+  }
+  Records a(base.rbegin(), base.rend());
+  Records b = base;
+  for (size_t i = 0; i < b.size(); i += 100) {
+    b[i] = JSONValue::object({{"id", *b[i].member("id")}, {"v", JSONValue::number(-1)}});
+  }
+  runRecordMerge(state, {.base = std::move(base), .a = std::move(a), .b = std::move(b)});
+}
+BENCHMARK(BM_MergeRecordsManyIdentities)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tracemark

@@ -222,6 +222,10 @@ class RandomJSON {
         // dotted e precomposed.
         {"\u1eb9\u0301", "e\u0323\u0301", "e\u0301\u0323"},
         {"\u00c5", "A\u030a", "\u212b"},  // the Angstrom sign
+        // Longer than eight bytes and alike in their first eight.
+        {"longer key 1"},
+        {"longer key 2"},
+        {"longer caf\u00e9", "longer cafe\u0301"},
     };
     return texts;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -171,6 +173,57 @@ TEST(JSONValueTest, ObjectsWithKeysInOtherOrders) {
   };
   for (const Case& c : cases) {
     const JSONValue a = JSONValue::object(c.a), b = JSONValue::object(c.b);
+    EXPECT_EQ(JSONValue::equals(a, b), c.equal) << c.name;
+    EXPECT_EQ(JSONValue::equals(b, a), c.equal) << c.name << " (swapped)";
+  }
+}
+
+// Objects large enough to be sorted by their keys' first bytes, with keys
+// that tie on those (long keys alike in their first eight bytes, a key and
+// itself with a NUL added) and keys spelled differently on the two sides.
+TEST(JSONValueTest, LargeObjectsWithKeysInOtherOrders) {
+  const auto keyOf = [](size_t i, bool decomposed) {
+    switch (i % 4) {
+      case 0:
+        return "k" + std::to_string(i);
+      case 1:
+        return "longer key " + std::to_string(i);
+      case 2:
+        return (decomposed ? "cafe\u0301" : "caf\u00e9") + std::to_string(i);
+      default:
+        return "n" + std::to_string(i) + std::string(1, '\0');
+    }
+  };
+  const auto build = [&](bool decomposed, size_t changedKey, size_t changedValue) {
+    JSONValue::Object entries;
+    for (size_t i = 0; i < 1000; ++i) {
+      // A key changed to a neighbour that shares its first eight bytes.
+      std::string key = i == changedKey ? keyOf(i, decomposed) + "x" : keyOf(i, decomposed);
+      entries.emplace_back(std::move(key), JSONValue::number(i == changedValue ? -1.0 : i));
+    }
+    return entries;
+  };
+  constexpr size_t kNone = SIZE_MAX;
+  struct Case {
+    const char* name;
+    size_t changedKey, changedValue;
+    bool equal;
+  } cases[] = {
+      {"same members", kNone, kNone, true},
+      {"a long key changed past its eighth byte", 401, kNone, false},
+      {"a short key given one more byte", 400, kNone, false},
+      {"a key with a NUL given one more byte", 403, kNone, false},
+      {"one value changed", kNone, 402, false},
+  };
+  for (const Case& c : cases) {
+    JSONValue::Object reordered = build(true, c.changedKey, c.changedValue);
+    // Every member moved: the halves swapped, each one reversed.
+    std::reverse(reordered.begin(), reordered.begin() + 500);
+    std::reverse(reordered.begin() + 500, reordered.end());
+    std::rotate(reordered.begin(), reordered.begin() + 500, reordered.end());
+    const JSONValue a = JSONValue::object(build(false, kNone, kNone));
+    const JSONValue b = JSONValue::object(std::move(reordered));
+    ASSERT_EQ(testing::plainEquals(a, b), c.equal) << c.name;
     EXPECT_EQ(JSONValue::equals(a, b), c.equal) << c.name;
     EXPECT_EQ(JSONValue::equals(b, a), c.equal) << c.name << " (swapped)";
   }
