@@ -46,7 +46,7 @@ class JSONValue {
 
   // For an `object`, the value under `key` (canonical key equality); absent
   // for a missing key and for every other case. {"a": null} gives null, not
-  // absent.
+  // absent. `key` is composed once, so the cost is that of the keys passed.
   std::optional<JSONValue> member(std::string_view key) const;
 
   // Same case and equal payloads: numbers as doubles (NaN equals nothing),
