@@ -1,6 +1,11 @@
 #include "TracemarkCore/document/JSONValue.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "TracemarkCore/platform/Text.h"
 
@@ -26,12 +31,101 @@ void mergeEquivalentKeys(JSONValue::Object& entries) {
   entries = std::move(merged);
 }
 
+bool isAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The form in which canonically equivalent texts are equal bytes: `text` itself
+// when it is ASCII (always composed, and never composing with a neighbour),
+// else its NFC in `storage`. Two texts are canonically equal exactly when
+// these forms are equal.
+std::string_view composed(std::string_view text, std::string& storage) {
+  if (isAscii(text)) return text;
+  storage = Text::nfc(text);
+  return storage;
+}
+
+// The key is composed once, not once for every entry it is held against.
 const JSONValue::Object::value_type* findMember(const JSONValue::Object& entries,
                                                 std::string_view key) {
+  std::string keyStorage, entryStorage;
+  const std::string_view wanted = composed(key, keyStorage);
   for (const auto& entry : entries) {
-    if (Text::canonicallyEqual(entry.first, key)) return &entry;
+    if (entry.first == key || composed(entry.first, entryStorage) == wanted) return &entry;
   }
   return nullptr;
+}
+
+// One member of an object under its key's composed form. `head` holds the
+// key's first eight bytes, big-endian and padded with zeros, so that most
+// comparisons of a sort settle without reaching into the key itself.
+struct ComposedMember {
+  uint64_t head;
+  std::string_view key;
+  const JSONValue* value;
+};
+
+uint64_t headOf(std::string_view key) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return head;
+}
+
+// Byte order of the composed keys; the heads agree with it, and keys that
+// differ only past their eighth byte or in their length tie on them.
+bool keyBefore(const ComposedMember& x, const ComposedMember& y) {
+  if (x.head != y.head) return x.head < y.head;
+  return x.key < y.key;
+}
+
+// Sorts `members` by keyBefore. Large objects go through a radix sort of the
+// heads, eight passes at most and none for a byte that all heads share, so
+// that their cost grows with their size and not its logarithm; only the few
+// members whose heads tie are then compared.
+void sortMembers(std::vector<ComposedMember>& members) {
+  constexpr size_t kRadixFrom = 256;  // below this the tables cost more than they save
+  if (members.size() < kRadixFrom) {
+    std::sort(members.begin(), members.end(), keyBefore);
+    return;
+  }
+  std::vector<ComposedMember> spare(members.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::array<size_t, 257> starts{};
+    for (const ComposedMember& m : members) ++starts[((m.head >> shift) & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), members.size()) != starts.end()) continue;
+    for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    for (const ComposedMember& m : members) spare[starts[(m.head >> shift) & 0xFF]++] = m;
+    members.swap(spare);
+  }
+  for (auto run = members.begin(); run != members.end();) {
+    const auto end = std::find_if(run + 1, members.end(),
+                                  [&](const ComposedMember& m) { return m.head != run->head; });
+    if (end - run > 1) std::sort(run, end, keyBefore);
+    run = end;
+  }
+}
+
+// The members of `entries` from `from` on, each key composed once, in the byte
+// order of their composed keys. `storage` holds the keys that composing
+// changed; it is reserved for them all up front, so the views stay valid.
+std::vector<ComposedMember> sortedMembers(const JSONValue::Object& entries, size_t from,
+                                          std::vector<std::string>& storage) {
+  std::vector<ComposedMember> members;
+  members.reserve(entries.size() - from);
+  storage.reserve(entries.size() - from);
+  for (size_t i = from; i < entries.size(); ++i) {
+    const std::string& key = entries[i].first;
+    std::string_view form = key;
+    if (!isAscii(key)) form = storage.emplace_back(Text::nfc(key));
+    members.push_back({.head = headOf(form), .key = form, .value = &entries[i].second});
+  }
+  sortMembers(members);
+  return members;
 }
 
 }  // namespace
@@ -133,14 +227,30 @@ bool JSONValue::equals(const JSONValue& a, const JSONValue& b) {
       return true;
     }
     case Case::object: {
-      // Keys are unique under canonical equivalence on both sides, so equal
-      // sizes and a match for every key of `a` mean equal key sets.
       const Object& x = std::get<Object>(a.value_);
       const Object& y = std::get<Object>(b.value_);
       if (x.size() != y.size()) return false;
-      for (size_t i = 0; i < x.size(); ++i) {
-        const auto* other = x[i].first == y[i].first ? &y[i] : findMember(y, x[i].first);
-        if (other == nullptr || !equals(x[i].second, other->second)) return false;
+      // Objects read or built alike keep their keys in one order: match them
+      // in place while the keys are the same bytes.
+      size_t i = 0;
+      for (; i < x.size() && x[i].first == y[i].first; ++i) {
+        if (!equals(x[i].second, y[i].second)) return false;
+      }
+      if (i == x.size()) return true;
+      // The rest in another order: each side's keys composed once and sorted,
+      // so that matching them costs k log k, not k^2 look-ups. Keys are unique
+      // under canonical equivalence on each side (object() folds them), so
+      // their composed forms are unique too, and the two key sets are equal
+      // exactly when the sorted forms agree one to one. No key of the rest is
+      // equivalent to one matched in place, which both sides share.
+      std::vector<std::string> xStorage, yStorage;
+      const std::vector<ComposedMember> xs = sortedMembers(x, i, xStorage);
+      const std::vector<ComposedMember> ys = sortedMembers(y, i, yStorage);
+      for (size_t j = 0; j < xs.size(); ++j) {
+        if (xs[j].head != ys[j].head || xs[j].key != ys[j].key) return false;
+      }
+      for (size_t j = 0; j < xs.size(); ++j) {
+        if (!equals(*xs[j].value, *ys[j].value)) return false;
       }
       return true;
     }

@@ -46,12 +46,16 @@ class JSONValue {
 
   // For an `object`, the value under `key` (canonical key equality); absent
   // for a missing key and for every other case. {"a": null} gives null, not
-  // absent.
+  // absent. `key` is composed once, so the cost is that of the keys passed.
   std::optional<JSONValue> member(std::string_view key) const;
 
   // Same case and equal payloads: numbers as doubles (NaN equals nothing),
   // strings and keys under canonical equivalence, arrays position by
   // position, objects by key set. true never equals 1; null equals null.
+  // Keys are matched in place while both objects hold them in one order and
+  // through each side's keys composed once and sorted after that, so two
+  // objects of k keys in different orders cost k log k key comparisons, at
+  // every depth.
   static bool equals(const JSONValue& a, const JSONValue& b);
   friend bool operator==(const JSONValue& a, const JSONValue& b) { return equals(a, b); }
 

@@ -57,7 +57,12 @@ std::vector<Item> mergeItems(const std::vector<Item>& base, const std::vector<It
 
 // mergeItems for record lists, by recordKey and JSONValue::equals. A record
 // without a string "id" cannot change in place: an edit drops the old value
-// (unless the other side edited it too) and adds the new one.
+// (unless the other side edited it too) and adds the new one. Once an identity
+// is placed, B's later elements of it are not compared again, so A's first
+// record of an identity is compared with base at most once however often B
+// repeats it. With JSONValue::equals matching reordered keys in k log k, a
+// merge costs in proportion to the size of the three lists, give or take the
+// logarithm of that sorting.
 std::vector<JSONValue> mergeRecords(const std::vector<JSONValue>& base,
                                     const std::vector<JSONValue>& a,
                                     const std::vector<JSONValue>& b);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "TracemarkCore/document/JSONValue.h"
+#include "document/JSONValueModel.h"
 
 namespace tracemark {
 namespace {
@@ -97,6 +101,170 @@ TEST(JSONValueTest, EqualityIsByCaseAndCanonicalText) {
     const JSONValue a = read(c.a), b = read(c.b);
     EXPECT_EQ(JSONValue::equals(a, b), c.equal) << c.name;
     EXPECT_EQ(JSONValue::equals(b, a), c.equal) << c.name << " (swapped)";
+  }
+}
+
+// Objects whose keys stand in other orders are matched by their sorted
+// composed keys; these cases sit where that sorting could go wrong.
+TEST(JSONValueTest, ObjectsWithKeysInOtherOrders) {
+  using Object = JSONValue::Object;
+  const auto n = [](double d) { return JSONValue::number(d); };
+  const std::string nul("a\0", 2);  // sorts right after "a", with the same first bytes
+  struct Case {
+    const char* name;
+    Object a, b;
+    bool equal;
+  } cases[] = {
+      {"reversed",
+       {{"a", n(1)}, {"b", n(2)}, {"c", n(3)}},
+       {{"c", n(3)}, {"b", n(2)}, {"a", n(1)}},
+       true},
+      {"same first key, rest swapped",
+       {{"a", n(1)}, {"b", n(2)}, {"c", n(3)}},
+       {{"a", n(1)}, {"c", n(3)}, {"b", n(2)}},
+       true},
+      {"swapped and spelled decomposed",
+       {{"\u00e9", n(1)}, {"b", n(2)}},
+       {{"b", n(2)}, {"e\u0301", n(1)}},
+       true},
+      {"Angstrom sign, letter and decomposed",
+       {{"\u212b", n(1)}, {"x", n(2)}, {"\u00e9", n(3)}},
+       {{"e\u0301", n(3)}, {"A\u030a", n(1)}, {"x", n(2)}},
+       true},
+      {"marks in either order",
+       {{"e\u0301\u0323", n(1)}, {"a", n(2)}},
+       {{"a", n(2)}, {"\u1eb9\u0301", n(1)}},
+       true},
+      {"swapped, one value differs", {{"a", n(1)}, {"b", n(2)}}, {{"b", n(2)}, {"a", n(9)}}, false},
+      {"swapped, a neighbouring key in place of one",
+       {{"a", n(1)}, {"b", n(2)}},
+       {{"b", n(2)}, {"ab", n(1)}},
+       false},
+      {"swapped, the accent only on one side",
+       {{"e", n(1)}, {"b", n(2)}},
+       {{"b", n(2)}, {"e\u0301", n(1)}},
+       false},
+      {"long keys that differ past their eighth byte",
+       {{"abcdefgh1", n(1)}, {"abcdefgh2", n(2)}},
+       {{"abcdefgh2", n(2)}, {"abcdefgh3", n(1)}},
+       false},
+      {"long keys swapped",
+       {{"abcdefgh1", n(1)}, {"abcdefgh2", n(2)}},
+       {{"abcdefgh2", n(2)}, {"abcdefgh1", n(1)}},
+       true},
+      {"a key and itself with a NUL", {{"a", n(1)}, {nul, n(2)}}, {{nul, n(2)}, {"a", n(1)}}, true},
+      {"a NUL in place of nothing", {{"a", n(1)}, {"b", n(2)}}, {{"b", n(2)}, {nul, n(1)}}, false},
+      {"nested, each level reordered",
+       {{"x",
+         JSONValue::object({{"p", n(1)}, {"q", JSONValue::object({{"r", n(1)}, {"s", n(2)}})}})},
+        {"y", n(0)}},
+       {{"y", n(0)},
+        {"x",
+         JSONValue::object({{"q", JSONValue::object({{"s", n(2)}, {"r", n(1)}})}, {"p", n(1)}})}},
+       true},
+      {"nested, reordered, differing at the bottom",
+       {{"x",
+         JSONValue::object({{"p", n(1)}, {"q", JSONValue::object({{"r", n(1)}, {"s", n(2)}})}})},
+        {"y", n(0)}},
+       {{"y", n(0)},
+        {"x",
+         JSONValue::object({{"q", JSONValue::object({{"s", n(2)}, {"r", n(3)}})}, {"p", n(1)}})}},
+       false},
+  };
+  for (const Case& c : cases) {
+    const JSONValue a = JSONValue::object(c.a), b = JSONValue::object(c.b);
+    EXPECT_EQ(JSONValue::equals(a, b), c.equal) << c.name;
+    EXPECT_EQ(JSONValue::equals(b, a), c.equal) << c.name << " (swapped)";
+  }
+}
+
+// Objects large enough to be sorted by their keys' first bytes, with keys
+// that tie on those (long keys alike in their first eight bytes, a key and
+// itself with a NUL added) and keys spelled differently on the two sides.
+TEST(JSONValueTest, LargeObjectsWithKeysInOtherOrders) {
+  const auto keyOf = [](size_t i, bool decomposed) {
+    switch (i % 4) {
+      case 0:
+        return "k" + std::to_string(i);
+      case 1:
+        return "longer key " + std::to_string(i);
+      case 2:
+        return (decomposed ? "cafe\u0301" : "caf\u00e9") + std::to_string(i);
+      default:
+        return "n" + std::to_string(i) + std::string(1, '\0');
+    }
+  };
+  const auto build = [&](bool decomposed, size_t changedKey, size_t changedValue) {
+    JSONValue::Object entries;
+    for (size_t i = 0; i < 1000; ++i) {
+      // A key changed to a neighbour that shares its first eight bytes.
+      std::string key = i == changedKey ? keyOf(i, decomposed) + "x" : keyOf(i, decomposed);
+      entries.emplace_back(std::move(key), JSONValue::number(i == changedValue ? -1.0 : i));
+    }
+    return entries;
+  };
+  constexpr size_t kNone = SIZE_MAX;
+  struct Case {
+    const char* name;
+    size_t changedKey, changedValue;
+    bool equal;
+  } cases[] = {
+      {"same members", kNone, kNone, true},
+      {"a long key changed past its eighth byte", 401, kNone, false},
+      {"a short key given one more byte", 400, kNone, false},
+      {"a key with a NUL given one more byte", 403, kNone, false},
+      {"one value changed", kNone, 402, false},
+  };
+  for (const Case& c : cases) {
+    JSONValue::Object reordered = build(true, c.changedKey, c.changedValue);
+    // Every member moved: the halves swapped, each one reversed.
+    std::reverse(reordered.begin(), reordered.begin() + 500);
+    std::reverse(reordered.begin() + 500, reordered.end());
+    std::rotate(reordered.begin(), reordered.begin() + 500, reordered.end());
+    const JSONValue a = JSONValue::object(build(false, kNone, kNone));
+    const JSONValue b = JSONValue::object(std::move(reordered));
+    ASSERT_EQ(testing::plainEquals(a, b), c.equal) << c.name;
+    EXPECT_EQ(JSONValue::equals(a, b), c.equal) << c.name;
+    EXPECT_EQ(JSONValue::equals(b, a), c.equal) << c.name << " (swapped)";
+  }
+}
+
+// Random values against their twins (reordered, respelled, sometimes changed)
+// and against unrelated values: the answer is the plain definition's.
+TEST(JSONValueTest, EqualityAgreesWithThePlainDefinition) {
+  testing::RandomJSON random(41);
+  size_t equal = 0, unequal = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const JSONValue a = random.value(4);
+    const JSONValue b = round % 5 == 0 ? random.value(4) : random.twin(a, round % 2 ? 0 : 12);
+    const bool expected = testing::plainEquals(a, b);
+    ASSERT_EQ(JSONValue::equals(a, b), expected) << "round " << round;
+    ASSERT_EQ(JSONValue::equals(b, a), testing::plainEquals(b, a)) << "round " << round;
+    ++(expected ? equal : unequal);
+  }
+  // Both answers are common, so neither path went untried.
+  EXPECT_GT(equal, 5000u);
+  EXPECT_GT(unequal, 5000u);
+}
+
+// member finds the same entry as a scan of canonical comparisons.
+TEST(JSONValueTest, MemberAgreesWithAPlainScan) {
+  testing::RandomJSON random(42);
+  for (int round = 0; round < 5000; ++round) {
+    const JSONValue object = random.object(2);
+    const std::string key = random.text();
+    const JSONValue* expected = nullptr;
+    for (const auto& [k, v] : *object.asObject()) {
+      if (Text::canonicallyEqual(k, key)) {
+        expected = &v;
+        break;
+      }
+    }
+    const std::optional<JSONValue> found = object.member(key);
+    ASSERT_EQ(found.has_value(), expected != nullptr) << "round " << round;
+    if (found) {
+      ASSERT_TRUE(testing::identical(*found, *expected)) << "round " << round;
+    }
   }
 }
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/sync/SharedEntryRules.h"
 #include "document/DocumentTestSupport.h"
+#include "document/JSONValueModel.h"
 
 namespace tracemark::SharedEntryRules {
 namespace {
@@ -257,6 +259,148 @@ TEST(SharedEntryRulesTest, MergeRecords) {
   EXPECT_NE(recordKey(crafted), recordKey(plain));
   EXPECT_EQ(mergeRecords({}, {crafted}, {plain}), (Records{plain, crafted}));
   EXPECT_EQ(mergeRecords({plain}, {crafted}, {plain}), (Records{crafted}));
+}
+
+// ---- Merges against a plain model
+
+// The merge as its steps read, with a scan for every look-up: the first
+// element of an identity in a list is found by walking the list, and every
+// comparison the steps name is made where they name it.
+template <class T, class KeyOf, class Equal>
+std::vector<T> plainMerge(const std::vector<T>& base, const std::vector<T>& a,
+                          const std::vector<T>& b, KeyOf keyOf, Equal equal) {
+  using Key = decltype(keyOf(std::declval<const T&>()));
+  const auto firstOf = [&](const std::vector<T>& list, const Key& key) -> const T* {
+    for (const T& element : list) {
+      if (keyOf(element) == key) return &element;
+    }
+    return nullptr;
+  };
+  std::vector<T> merged;
+  std::vector<Key> placed;
+  const auto place = [&](const T& element, const Key& key) {
+    if (std::find(placed.begin(), placed.end(), key) != placed.end()) return;
+    merged.push_back(element);
+    placed.push_back(key);
+  };
+  for (const T& element : b) {
+    const Key key = keyOf(element);
+    const T* theirs = firstOf(a, key);
+    const T* was = firstOf(base, key);
+    if (theirs != nullptr) {
+      // A left it as it was, or holds what B holds: B's version; else A's.
+      const bool bs = equal(*theirs, element) || (was != nullptr && equal(*theirs, *was));
+      place(bs ? element : *theirs, key);
+    } else if (was == nullptr || !equal(element, *was)) {
+      place(element, key);
+    }
+  }
+  for (const T& element : a) {
+    const Key key = keyOf(element);
+    if (firstOf(b, key) != nullptr) continue;
+    const T* was = firstOf(base, key);
+    if (was != nullptr && equal(element, *was)) continue;
+    place(element, key);
+  }
+  return merged;
+}
+
+// A record of one of a few identities: an "id" text (with several spellings),
+// an "id" that is a number, no "id", or a value that is no object.
+JSONValue randomRecord(testing::RandomJSON& random) {
+  switch (random.below(6)) {
+    case 0:
+    case 1:
+    case 2: {
+      JSONValue::Object entries = *random.object(2).asObject();
+      const auto at = entries.begin() + static_cast<ptrdiff_t>(random.below(entries.size() + 1));
+      entries.insert(at, {"id", JSONValue::string(random.text())});
+      return JSONValue::object(std::move(entries));
+    }
+    case 3:
+      return object(
+          {{"id", number(static_cast<double>(random.below(2)))}, {random.text(), random.value(1)}});
+    case 4:
+      return random.object(2);
+    default:
+      return random.value(2);
+  }
+}
+
+// Three lists drawn from a few records, so identities repeat within each
+// list and across them: reordered and respelled twins of the records, now
+// and then changed, and now and then a record of no one else's.
+struct RecordLists {
+  std::vector<JSONValue> base, a, b;
+};
+
+RecordLists randomRecordLists(testing::RandomJSON& random) {
+  std::vector<JSONValue> pool;
+  for (size_t n = 1 + random.below(5); n > 0; --n) pool.push_back(randomRecord(random));
+  const auto list = [&](size_t most, size_t changeOneIn) {
+    std::vector<JSONValue> records;
+    for (size_t n = random.below(most + 1); n > 0; --n) {
+      if (random.chance(8)) {
+        records.push_back(randomRecord(random));
+      } else {
+        const JSONValue& record = pool[random.below(pool.size())];
+        records.push_back(random.chance(3) ? record : random.twin(record, changeOneIn));
+      }
+    }
+    return records;
+  };
+  RecordLists lists;
+  lists.base = list(5, 0);
+  lists.a = list(7, 4);
+  lists.b = list(7, 4);
+  return lists;
+}
+
+TEST(SharedEntryRulesTest, MergeRecordsAgreesWithAPlainModel) {
+  testing::RandomJSON random(4141);
+  const auto keyOf = [](const JSONValue& record) { return recordKey(record); };
+  size_t kept = 0;
+  for (int round = 0; round < 8000; ++round) {
+    const RecordLists lists = randomRecordLists(random);
+    const std::vector<JSONValue> merged = mergeRecords(lists.base, lists.a, lists.b);
+    const std::vector<JSONValue> expected =
+        plainMerge(lists.base, lists.a, lists.b, keyOf, testing::plainEquals);
+    ASSERT_EQ(merged.size(), expected.size()) << "round " << round;
+    for (size_t i = 0; i < merged.size(); ++i) {
+      // The very record the model picks, in its spelling, not just an equal one.
+      ASSERT_TRUE(testing::identical(merged[i], expected[i])) << "round " << round << " at " << i;
+    }
+    kept += merged.size();
+  }
+  EXPECT_GT(kept, 8000u);
+}
+
+TEST(SharedEntryRulesTest, MergeItemsAgreesWithAPlainModel) {
+  testing::RandomJSON random(4242);
+  const auto keyOf = [](const Item& item) { return item.id; };
+  // Items whose one text may be respelled, so that equal items may differ in
+  // bytes and the model's pick shows.
+  const auto randomItem = [&] {
+    Item item = mark(static_cast<uint8_t>(1 + random.below(4)), none,
+                     static_cast<int64_t>(random.below(3)));
+    item.string = random.chance(2) ? "caf\u00e9" : "cafe\u0301";
+    return item;
+  };
+  const auto list = [&](size_t most) {
+    Items items;
+    for (size_t n = random.below(most + 1); n > 0; --n) items.push_back(randomItem());
+    return items;
+  };
+  const auto bytes = [](const Items& items) {
+    const Outcome<std::string> text = Json::encode(items, Json::EncodeOptions{});
+    EXPECT_TRUE(text.ok());
+    return text.ok() ? *text : std::string();
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const Items base = list(4), a = list(6), b = list(6);
+    ASSERT_EQ(bytes(mergeItems(base, a, b)), bytes(plainMerge(base, a, b, keyOf, Item::equals)))
+        << "round " << round;
+  }
 }
 
 TEST(SharedEntryRulesTest, MergeOptionalRecords) {
