@@ -83,10 +83,10 @@ icu::StringPiece piece(std::string_view text) {
 
 // ---- Grapheme clusters
 
-// One character break iterator per thread, cloned from a shared prototype:
-// creating one loads rules, cloning is cheap, and an iterator is not
-// thread-safe. Null when ICU has no break data.
-icu::BreakIterator* characterIterator() {
+// The character break iterator every thread clones its own from: creating
+// one loads rules, cloning is cheap, and an iterator is not thread-safe. Null
+// when ICU has no break data.
+const icu::BreakIterator* characterPrototype() {
   static const Immortal<std::unique_ptr<icu::BreakIterator>> shared([] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
@@ -94,7 +94,12 @@ icu::BreakIterator* characterIterator() {
     if (U_FAILURE(status)) it.reset();
     return it;
   }());
-  const icu::BreakIterator* prototype = shared->get();
+  return shared->get();
+}
+
+// This thread's character break iterator.
+icu::BreakIterator* characterIterator() {
+  const icu::BreakIterator* prototype = characterPrototype();
   thread_local const std::unique_ptr<icu::BreakIterator> local(prototype ? prototype->clone()
                                                                          : nullptr);
   return local.get();
@@ -277,39 +282,66 @@ size_t stepAtOrAfter(std::string_view text, size_t i) {
 // A second iterator of this thread for the probes below, so that they never
 // disturb a walk in progress.
 icu::BreakIterator* probeIterator() {
-  const icu::BreakIterator* prototype = characterIterator();
+  const icu::BreakIterator* prototype = characterPrototype();
   thread_local const std::unique_ptr<icu::BreakIterator> local(prototype ? prototype->clone()
                                                                          : nullptr);
   return local.get();
 }
 
-// True when a boundary between the scalars `before` and `after` lies there
-// whatever precedes `before`; false when there is none or when the answer may
-// depend on more of the text. Only two rules look further back: a regional
-// indicator pairs with the one before it by the parity of their run, and an
-// emoji joins an emoji sequence ending in a zero width joiner. (ICU 74 adds a
-// third, for Indic conjuncts after a mark.) Marks never begin a cluster.
-bool isBoundaryAnywhere(char32_t before, char32_t after) {
-  if (before < 0x80 && after < 0x80) return !(before == '\r' && after == '\n');
-  const auto gcb = static_cast<UGraphemeClusterBreak>(
-      u_getIntPropertyValue(static_cast<UChar32>(after), UCHAR_GRAPHEME_CLUSTER_BREAK));
-  if (gcb == U_GCB_EXTEND || gcb == U_GCB_ZWJ || gcb == U_GCB_SPACING_MARK ||
-      gcb == U_GCB_REGIONAL_INDICATOR) {
-    return false;
+enum class Answer { yes, no, unknown };
+
+UGraphemeClusterBreak clusterBreak(char32_t c) {
+  return static_cast<UGraphemeClusterBreak>(
+      u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK));
+}
+
+bool isPictographic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
+}
+
+// Whether the whole of `text` has a boundary at byte `at` (0 < at <
+// text.size()), told from the scalars on either side and, for an emoji after
+// a joiner, the marks and emoji before the joiner. Unknown where a rule looks
+// further back than that: a regional indicator pairs with the one before it
+// by the parity of their whole run (and from ICU 74 an Indic consonant joins
+// a conjunct after a virama). Marks and joiners begin a cluster only after a
+// control, CR or LF; pairs the rules decide alone are asked of ICU.
+Answer boundaryAt(std::string_view text, size_t at) {
+  if (stepStart(text, at) != at) return Answer::no;
+  const size_t previous = stepStart(text, at - 1);
+  size_t next = previous;
+  const char32_t before = decodeAt(text, next);
+  next = at;
+  const char32_t after = decodeAt(text, next);
+  if (before < 0x80 && after < 0x80) {
+    return before == '\r' && after == '\n' ? Answer::no : Answer::yes;
   }
-  if (before == 0x200D &&
-      u_hasBinaryProperty(static_cast<UChar32>(after), UCHAR_EXTENDED_PICTOGRAPHIC)) {
-    return false;
+  const UGraphemeClusterBreak kind = clusterBreak(after);
+  if (kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK) {
+    const UGraphemeClusterBreak kindBefore = clusterBreak(before);
+    return kindBefore == U_GCB_CONTROL || kindBefore == U_GCB_CR || kindBefore == U_GCB_LF
+               ? Answer::yes
+               : Answer::no;
+  }
+  if (kind == U_GCB_REGIONAL_INDICATOR) return Answer::unknown;
+  if (before == 0x200D && isPictographic(after)) {
+    // An emoji, then marks, then the joiner: one sequence.
+    for (size_t i = previous; i > 0;) {
+      i = stepStart(text, i - 1);
+      size_t end = i;
+      const char32_t c = decodeAt(text, end);
+      if (clusterBreak(c) != U_GCB_EXTEND) return isPictographic(c) ? Answer::no : Answer::yes;
+    }
+    return Answer::yes;
   }
 #if U_ICU_VERSION_MAJOR_NUM >= 74
-  if (after >= 0x80) {
-    const auto gcbBefore = static_cast<UGraphemeClusterBreak>(
-        u_getIntPropertyValue(static_cast<UChar32>(before), UCHAR_GRAPHEME_CLUSTER_BREAK));
-    if (gcbBefore == U_GCB_EXTEND || gcbBefore == U_GCB_ZWJ) return false;
+  const UGraphemeClusterBreak kindBefore = clusterBreak(before);
+  if (after >= 0x80 && (kindBefore == U_GCB_EXTEND || kindBefore == U_GCB_ZWJ)) {
+    return Answer::unknown;
   }
 #endif
   icu::BreakIterator* it = probeIterator();
-  if (it == nullptr) return false;
+  if (it == nullptr) return Answer::unknown;
   std::string pair;
   appendScalar(pair, before);
   const auto split = static_cast<int32_t>(pair.size());
@@ -319,23 +351,39 @@ bool isBoundaryAnywhere(char32_t before, char32_t after) {
   const UTextCloser closer{&ut};
   utext_openUTF8(&ut, pair.data(), static_cast<int64_t>(pair.size()), &status);
   if (U_SUCCESS(status)) it->setText(&ut, status);
-  return U_SUCCESS(status) && it->isBoundary(split) != 0;
+  if (U_FAILURE(status)) return Answer::unknown;
+  return it->isBoundary(split) != 0 ? Answer::yes : Answer::no;
 }
 
-// A boundary of the whole of `text` at or before byte `i`, found by looking
-// back from `i` for a step start that is a boundary whatever lies before it;
-// 0 when there is none.
-size_t boundaryAtOrBefore(std::string_view text, size_t i) {
-  for (size_t at = std::min(i, text.size()); at > 0; --at) {
-    if (at < text.size() && stepStart(text, at) != at) continue;
-    if (at == text.size()) return at;
-    size_t next = stepStart(text, at - 1);
-    const char32_t before = decodeAt(text, next);
-    next = at;
-    const char32_t after = decodeAt(text, next);
-    if (isBoundaryAnywhere(before, after)) return at;
+// A boundary of the whole of `text` below `end` (<= text.size()) from which
+// to walk down to `end`: the first one found looking forward from byte `i`
+// (0 < i < end), so that a long cluster before `i` is not crossed for
+// nothing, else the first looking back from `i`; 0 when there is none.
+size_t boundaryNear(std::string_view text, size_t i, size_t end) {
+  for (size_t at = i; at < end; ++at) {
+    if (boundaryAt(text, at) == Answer::yes) return at;
+  }
+  for (size_t at = i - 1; at > 0; --at) {
+    if (boundaryAt(text, at) == Answer::yes) return at;
   }
   return 0;
+}
+
+// The first boundary of the whole of `text` at or after byte `from` (0 < from
+// <= text.size()), text.size() when none lies before it; absent when one
+// cannot be told there.
+std::optional<size_t> firstBoundaryFrom(std::string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at) {
+    switch (boundaryAt(text, at)) {
+      case Answer::yes:
+        return at;
+      case Answer::unknown:
+        return std::nullopt;
+      case Answer::no:
+        break;
+    }
+  }
+  return text.size();
 }
 
 // Where a walk forward that needs no boundary beyond byte `reach` may stop
@@ -353,7 +401,7 @@ constexpr size_t kFirstStretch = 64;
 // Calls visit(offset) for each grapheme boundary of `text`, from 0 upwards or
 // from text.size() downwards, until it returns false. Walking down, the text
 // is segmented in stretches from the end, each starting on a boundary found
-// by boundaryAtOrBefore, so the cost follows what `visit` asks for rather
+// by boundaryNear, so the cost follows what `visit` asks for rather
 // than the length of the text. The iterator is this thread's, so `visit` must
 // not segment text itself.
 template <class Visit>
@@ -365,7 +413,7 @@ void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
   size_t end = text.size();
   bool more = true;
   for (size_t stretch = kFirstStretch;; stretch *= 2) {
-    const size_t begin = end > stretch ? boundaryAtOrBefore(text, end - stretch) : 0;
+    const size_t begin = end > stretch ? boundaryNear(text, end - stretch, end) : 0;
     // The stretch's end was the start of the previous one, and visited there.
     const bool endVisited = end < text.size();
     auto shifted = [&](size_t b) {
@@ -811,16 +859,28 @@ bool hasPrefix(std::string_view text, std::string_view affix) {
   return found;
 }
 
+// By the bound in hasPrefix, a suffix that matches begins within
+// 3 x target.size() bytes of the end. When the first boundary from there can
+// be told, the clusters after it are all that can match: the cluster before
+// it begins further back and decomposes to more than the target, however long
+// it is.
 bool hasSuffix(std::string_view text, std::string_view affix) {
   if (affix.empty()) return true;
   std::string targetStorage, clusterStorage;
   const std::string_view target = normalized(nfdNormalizer(), affix, targetStorage);
-  size_t next = text.size(), unmatched = target.size();
+  std::string_view tail = text;
+  if (walksInStretches(text) && text.size() > 3 * target.size()) {
+    if (const std::optional<size_t> from =
+            firstBoundaryFrom(text, text.size() - 3 * target.size())) {
+      tail = text.substr(*from);
+    }
+  }
+  size_t next = tail.size(), unmatched = target.size();
   bool found = false;
-  walkBoundaries(text, Direction::backward, [&](size_t b) {
-    if (b == text.size()) return true;
+  walkBoundaries(tail, Direction::backward, [&](size_t b) {
+    if (b == tail.size()) return true;
     const std::string_view cluster =
-        normalized(nfdNormalizer(), text.substr(b, next - b), clusterStorage);
+        normalized(nfdNormalizer(), tail.substr(b, next - b), clusterStorage);
     next = b;
     if (cluster.size() > unmatched ||
         target.substr(unmatched - cluster.size(), cluster.size()) != cluster) {

@@ -179,6 +179,12 @@ TEST(TextAffixTest, AffixTestsIgnoreWhatLiesBeyondTheirReach) {
       {"a joined emoji sequence longer than a stretch",
        "\U0001F44D" + repeat("\u200d\U0001F44D", 40), "\u200d\U0001F44D", false, false},
       {"a mark run longer than a stretch", "q" + repeat("\u0301", 100), "\u0301", false, false},
+      // The cluster before "tail" is 601 bytes: too long to match, whatever it holds.
+      {"a long cluster before the matched ones", "q" + repeat("\u0301", 300) + "tail", "\u0301tail",
+       false, false},
+      {"the clusters after a long one", "q" + repeat("\u0301", 300) + "tail", "tail", false, true},
+      {"the clusters after a joined emoji sequence",
+       "\U0001F44D" + repeat("\u200d\U0001F44D", 40) + "ok", "\U0001F44Dok", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text::hasPrefix(c.text, c.affix), c.prefix) << c.name;
