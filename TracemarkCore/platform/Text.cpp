@@ -13,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -946,6 +947,17 @@ bool Characters::beginsWith(std::string_view needle) const {
 }
 
 size_t Characters::find(std::string_view needle, size_t from) const {
+  // Most searches end at the first place the needle's first byte stands,
+  // with a whole run there or none at all; only the others need the scan.
+  if (!needle.empty() && from < text_.size()) {
+    const void* lead = std::memchr(text_.data() + from, needle[0], text_.size() - from);
+    if (lead == nullptr) return npos;
+    from = static_cast<size_t>(static_cast<const char*>(lead) - text_.data());
+    if (std::string_view(text_).substr(from, needle.size()) == needle && isSeam(from) &&
+        isSeam(from + needle.size())) {
+      return from;
+    }
+  }
   size_t first = npos;
   findEach(needle, from, [&](size_t at) {
     first = at;
@@ -968,7 +980,9 @@ void Characters::findEach(std::string_view needle, size_t from,
     while (cursor < ends_.size() && ends_[cursor] < offset) ++cursor;
     return cursor < ends_.size() && ends_[cursor] == offset;
   };
-  size_t startCursor = 0, endCursor = 0;
+  size_t startCursor =
+      static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), from) - ends_.begin());
+  size_t endCursor = startCursor;
   const size_t m = needle.size();
   if (m == 0) {
     for (size_t at = from; at <= text.size(); ++at) {
@@ -976,9 +990,16 @@ void Characters::findEach(std::string_view needle, size_t from,
     }
     return;
   }
+  // Nothing to prepare when the needle's first byte never comes.
+  if (std::memchr(text.data() + from, needle[0], text.size() - from) == nullptr) return;
   // border[i]: the length of the longest proper prefix of needle[0, i] that
-  // is also its suffix.
-  std::vector<size_t> border(m, 0);
+  // is also its suffix. Typed queries are short and searched in many texts,
+  // so their table stays on the stack.
+  std::array<size_t, 64> inlineBorder;
+  std::vector<size_t> heapBorder;
+  if (m > inlineBorder.size()) heapBorder.resize(m);
+  size_t* const border = m > inlineBorder.size() ? heapBorder.data() : inlineBorder.data();
+  border[0] = 0;
   for (size_t i = 1, k = 0; i < m; ++i) {
     while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
     if (needle[i] == needle[k]) ++k;
