@@ -73,7 +73,8 @@ std::string normalizedTitle(std::string_view text);
 // non-empty title, the first of them (or of all windows, when none lies
 // there) whose non-empty normalised title begins the normalised capture title
 // wins. Otherwise the first window by bounds, else the only window when there
-// is exactly one, else absent.
+// is exactly one, else absent. Linear in the total length of the titles: each
+// window's title is compared with no more of the capture title than it spans.
 [[nodiscard]] std::optional<BrowserWindow> matchBrowser(std::span<const BrowserWindow> windows,
                                                         const std::optional<std::string>& title,
                                                         const Rect& capture);

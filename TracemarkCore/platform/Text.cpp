@@ -13,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -83,10 +84,10 @@ icu::StringPiece piece(std::string_view text) {
 
 // ---- Grapheme clusters
 
-// One character break iterator per thread, cloned from a shared prototype:
-// creating one loads rules, cloning is cheap, and an iterator is not
-// thread-safe. Null when ICU has no break data.
-icu::BreakIterator* characterIterator() {
+// The character break iterator every thread clones its own from: creating
+// one loads rules, cloning is cheap, and an iterator is not thread-safe. Null
+// when ICU has no break data.
+const icu::BreakIterator* characterPrototype() {
   static const Immortal<std::unique_ptr<icu::BreakIterator>> shared([] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
@@ -94,7 +95,12 @@ icu::BreakIterator* characterIterator() {
     if (U_FAILURE(status)) it.reset();
     return it;
   }());
-  const icu::BreakIterator* prototype = shared->get();
+  return shared->get();
+}
+
+// This thread's character break iterator.
+icu::BreakIterator* characterIterator() {
+  const icu::BreakIterator* prototype = characterPrototype();
   thread_local const std::unique_ptr<icu::BreakIterator> local(prototype ? prototype->clone()
                                                                          : nullptr);
   return local.get();
@@ -181,10 +187,11 @@ bool isBelowMarks(std::string_view text) {
 }
 
 // Calls visit(offset) for each grapheme boundary of `text`, from 0 upwards or
-// from text.size() downwards, until it returns false. The iterator is this
-// thread's, so `visit` must not segment text itself.
+// from text.size() downwards, until it returns false, having first checked the
+// whole text. The iterator is this thread's, so `visit` must not segment text
+// itself.
 template <class Visit>
-void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
+void walkWhole(std::string_view text, Direction direction, Visit& visit) {
   if (isBelowMarks(text)) {
     // Every scalar below the combining marks is its own cluster, except that
     // CR LF is one.
@@ -228,6 +235,197 @@ void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
   origin.push_back(text.size());
   auto mapped = [&](size_t b) { return visit(origin[b]); };
   walkWellFormed(repaired, direction, mapped);
+}
+
+// ---- Walking part of a text
+//
+// Every rule of segmentation decides a boundary from the text before it and
+// the one scalar after it, so the boundaries of a stretch that begins on a
+// boundary of the whole text and ends where a scalar ends are the whole
+// text's, except the stretch's own end. The ill-formed subsequences of a
+// stretch are the whole text's too when the stretch is cut where a scalar or
+// ill-formed subsequence of the whole text begins (a "step" below). That lets
+// the searches that only look at the ends of a text segment those ends alone.
+
+// True when the walks may segment stretches of `text`: with ICU's iterator,
+// and short enough that the repair of any stretch stays within ICU's reach,
+// as it does for the whole text. Otherwise the whole text is walked, as it
+// always was, so that the answers cannot differ.
+bool walksInStretches(std::string_view text) {
+  return text.size() <= kIcuMax / 3 && characterIterator() != nullptr;
+}
+
+// The start of the step (the scalar, or the maximal ill-formed subsequence)
+// that holds byte `i` < text.size(), decoding from 0. Any byte that is not a
+// continuation byte starts a step; a continuation byte belongs to a lead at
+// most three bytes before it, or stands alone.
+size_t stepStart(std::string_view text, size_t i) {
+  size_t lead = i;
+  while (lead > 0 && i - lead < 3 && isContinuation(text[lead])) --lead;
+  if (isContinuation(text[lead])) return i;
+  size_t start = lead;
+  for (size_t next = lead;; start = next) {
+    decodeAt(text, next);
+    if (next > i) return start;
+  }
+}
+
+// The first step start at or after `i`, or text.size().
+size_t stepAtOrAfter(std::string_view text, size_t i) {
+  if (i >= text.size()) return text.size();
+  const size_t start = stepStart(text, i);
+  if (start == i) return i;
+  size_t next = start;
+  decodeAt(text, next);
+  return next;
+}
+
+// A second iterator of this thread for the probes below, so that they never
+// disturb a walk in progress.
+icu::BreakIterator* probeIterator() {
+  const icu::BreakIterator* prototype = characterPrototype();
+  thread_local const std::unique_ptr<icu::BreakIterator> local(prototype ? prototype->clone()
+                                                                         : nullptr);
+  return local.get();
+}
+
+enum class Answer { yes, no, unknown };
+
+UGraphemeClusterBreak clusterBreak(char32_t c) {
+  return static_cast<UGraphemeClusterBreak>(
+      u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK));
+}
+
+bool isPictographic(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
+}
+
+// Whether the whole of `text` has a boundary at byte `at` (0 < at <
+// text.size()), told from the scalars on either side and, for an emoji after
+// a joiner, the marks and emoji before the joiner. Unknown where a rule looks
+// further back than that: a regional indicator pairs with the one before it
+// by the parity of their whole run (and from ICU 74 an Indic consonant joins
+// a conjunct after a virama). Marks and joiners begin a cluster only after a
+// control, CR or LF; pairs the rules decide alone are asked of ICU.
+Answer boundaryAt(std::string_view text, size_t at) {
+  if (stepStart(text, at) != at) return Answer::no;
+  const size_t previous = stepStart(text, at - 1);
+  size_t next = previous;
+  const char32_t before = decodeAt(text, next);
+  next = at;
+  const char32_t after = decodeAt(text, next);
+  if (before < 0x80 && after < 0x80) {
+    return before == '\r' && after == '\n' ? Answer::no : Answer::yes;
+  }
+  const UGraphemeClusterBreak kind = clusterBreak(after);
+  if (kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK) {
+    const UGraphemeClusterBreak kindBefore = clusterBreak(before);
+    return kindBefore == U_GCB_CONTROL || kindBefore == U_GCB_CR || kindBefore == U_GCB_LF
+               ? Answer::yes
+               : Answer::no;
+  }
+  if (kind == U_GCB_REGIONAL_INDICATOR) return Answer::unknown;
+  if (before == 0x200D && isPictographic(after)) {
+    // An emoji, then marks, then the joiner: one sequence.
+    for (size_t i = previous; i > 0;) {
+      i = stepStart(text, i - 1);
+      size_t end = i;
+      const char32_t c = decodeAt(text, end);
+      if (clusterBreak(c) != U_GCB_EXTEND) return isPictographic(c) ? Answer::no : Answer::yes;
+    }
+    return Answer::yes;
+  }
+#if U_ICU_VERSION_MAJOR_NUM >= 74
+  const UGraphemeClusterBreak kindBefore = clusterBreak(before);
+  if (after >= 0x80 && (kindBefore == U_GCB_EXTEND || kindBefore == U_GCB_ZWJ)) {
+    return Answer::unknown;
+  }
+#endif
+  icu::BreakIterator* it = probeIterator();
+  if (it == nullptr) return Answer::unknown;
+  std::string pair;
+  appendScalar(pair, before);
+  const auto split = static_cast<int32_t>(pair.size());
+  appendScalar(pair, after);
+  UErrorCode status = U_ZERO_ERROR;
+  UText ut = UTEXT_INITIALIZER;
+  const UTextCloser closer{&ut};
+  utext_openUTF8(&ut, pair.data(), static_cast<int64_t>(pair.size()), &status);
+  if (U_SUCCESS(status)) it->setText(&ut, status);
+  if (U_FAILURE(status)) return Answer::unknown;
+  return it->isBoundary(split) != 0 ? Answer::yes : Answer::no;
+}
+
+// A boundary of the whole of `text` below `end` (<= text.size()) from which
+// to walk down to `end`: the first one found looking forward from byte `i`
+// (0 < i < end), so that a long cluster before `i` is not crossed for
+// nothing, else the first looking back from `i`; 0 when there is none.
+size_t boundaryNear(std::string_view text, size_t i, size_t end) {
+  for (size_t at = i; at < end; ++at) {
+    if (boundaryAt(text, at) == Answer::yes) return at;
+  }
+  for (size_t at = i - 1; at > 0; --at) {
+    if (boundaryAt(text, at) == Answer::yes) return at;
+  }
+  return 0;
+}
+
+// The first boundary of the whole of `text` at or after byte `from` (0 < from
+// <= text.size()), text.size() when none lies before it; absent when one
+// cannot be told there.
+std::optional<size_t> firstBoundaryFrom(std::string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at) {
+    switch (boundaryAt(text, at)) {
+      case Answer::yes:
+        return at;
+      case Answer::unknown:
+        return std::nullopt;
+      case Answer::no:
+        break;
+    }
+  }
+  return text.size();
+}
+
+// Where a walk forward that needs no boundary beyond byte `reach` may stop
+// reading: the first step start after it, where the boundaries up to `reach`
+// are all decided.
+size_t readFor(std::string_view text, size_t reach) {
+  if (!walksInStretches(text) || reach >= text.size()) return text.size();
+  return stepAtOrAfter(text, reach + 1);
+}
+
+// How many bytes the first walk back from the end covers; each later one
+// covers twice as many as the one before.
+constexpr size_t kFirstStretch = 64;
+
+// Calls visit(offset) for each grapheme boundary of `text`, from 0 upwards or
+// from text.size() downwards, until it returns false. Walking down, the text
+// is segmented in stretches from the end, each starting on a boundary found
+// by boundaryNear, so the cost follows what `visit` asks for rather
+// than the length of the text. The iterator is this thread's, so `visit` must
+// not segment text itself.
+template <class Visit>
+void walkBoundaries(std::string_view text, Direction direction, Visit visit) {
+  if (direction == Direction::forward || !walksInStretches(text)) {
+    walkWhole(text, direction, visit);
+    return;
+  }
+  size_t end = text.size();
+  bool more = true;
+  for (size_t stretch = kFirstStretch;; stretch *= 2) {
+    const size_t begin = end > stretch ? boundaryNear(text, end - stretch, end) : 0;
+    // The stretch's end was the start of the previous one, and visited there.
+    const bool endVisited = end < text.size();
+    auto shifted = [&](size_t b) {
+      if (endVisited && begin + b == end) return true;
+      more = visit(begin + b);
+      return more;
+    };
+    walkWhole(text.substr(begin, end - begin), Direction::backward, shifted);
+    if (!more || begin == 0) return;
+    end = begin;
+  }
 }
 
 // Cluster boundaries of one text, asked about near one place at a time, for
@@ -636,16 +834,23 @@ size_t canonicalHash(std::string_view text) {
 // concatenation of its clusters' NFDs. Matching cluster by cluster against
 // NFD(affix) therefore tests canonical equivalence of that prefix, and the walk
 // stops at the first cluster that does not fit.
+//
+// No scalar decomposes to fewer than a third of its bytes (the Kelvin sign is
+// three bytes and decomposes to "K"; an ill-formed subsequence reads as three
+// bytes of U+FFFD), so a prefix that matches ends within 3 x target.size()
+// bytes, and only that much of the text is segmented: past it the walk has
+// decomposed more than the target and stops on its own.
 bool hasPrefix(std::string_view text, std::string_view affix) {
   if (affix.empty()) return true;
   std::string targetStorage, clusterStorage;
   const std::string_view target = normalized(nfdNormalizer(), affix, targetStorage);
+  const std::string_view head = text.substr(0, readFor(text, 3 * target.size()));
   size_t previous = 0, matched = 0;
   bool found = false;
-  walkBoundaries(text, Direction::forward, [&](size_t b) {
+  walkBoundaries(head, Direction::forward, [&](size_t b) {
     if (b == 0) return true;
     const std::string_view cluster =
-        normalized(nfdNormalizer(), text.substr(previous, b - previous), clusterStorage);
+        normalized(nfdNormalizer(), head.substr(previous, b - previous), clusterStorage);
     previous = b;
     if (target.substr(matched, cluster.size()) != cluster) return false;
     matched += cluster.size();
@@ -655,16 +860,28 @@ bool hasPrefix(std::string_view text, std::string_view affix) {
   return found;
 }
 
+// By the bound in hasPrefix, a suffix that matches begins within
+// 3 x target.size() bytes of the end. When the first boundary from there can
+// be told, the clusters after it are all that can match: the cluster before
+// it begins further back and decomposes to more than the target, however long
+// it is.
 bool hasSuffix(std::string_view text, std::string_view affix) {
   if (affix.empty()) return true;
   std::string targetStorage, clusterStorage;
   const std::string_view target = normalized(nfdNormalizer(), affix, targetStorage);
-  size_t next = text.size(), unmatched = target.size();
+  std::string_view tail = text;
+  if (walksInStretches(text) && text.size() > 3 * target.size()) {
+    if (const std::optional<size_t> from =
+            firstBoundaryFrom(text, text.size() - 3 * target.size())) {
+      tail = text.substr(*from);
+    }
+  }
+  size_t next = tail.size(), unmatched = target.size();
   bool found = false;
-  walkBoundaries(text, Direction::backward, [&](size_t b) {
-    if (b == text.size()) return true;
+  walkBoundaries(tail, Direction::backward, [&](size_t b) {
+    if (b == tail.size()) return true;
     const std::string_view cluster =
-        normalized(nfdNormalizer(), text.substr(b, next - b), clusterStorage);
+        normalized(nfdNormalizer(), tail.substr(b, next - b), clusterStorage);
     next = b;
     if (cluster.size() > unmatched ||
         target.substr(unmatched - cluster.size(), cluster.size()) != cluster) {
@@ -730,11 +947,79 @@ bool Characters::beginsWith(std::string_view needle) const {
 }
 
 size_t Characters::find(std::string_view needle, size_t from) const {
-  for (size_t at = text_.find(needle, from); at != std::string::npos;
-       at = text_.find(needle, at + 1)) {
-    if (isSeam(at) && isSeam(at + needle.size())) return at;
+  // Most searches end at the first place the needle's first byte stands,
+  // with a whole run there or none at all; only the others need the scan.
+  if (!needle.empty() && from < text_.size()) {
+    const void* lead = std::memchr(text_.data() + from, needle[0], text_.size() - from);
+    if (lead == nullptr) return npos;
+    from = static_cast<size_t>(static_cast<const char*>(lead) - text_.data());
+    if (std::string_view(text_).substr(from, needle.size()) == needle && isSeam(from) &&
+        isSeam(from + needle.size())) {
+      return from;
+    }
   }
-  return npos;
+  size_t first = npos;
+  findEach(needle, from, [&](size_t at) {
+    first = at;
+    return false;
+  });
+  return first;
+}
+
+// One Knuth-Morris-Pratt scan: after each occurrence, and after each byte
+// that breaks a partial match, the scan goes on from what the needle's
+// borders say is already matched, so no byte of the text is compared more
+// than twice however often the needle recurs. The seams are looked up with
+// two cursors that only move forward, as the occurrences do.
+void Characters::findEach(std::string_view needle, size_t from,
+                          FunctionRef<bool(size_t)> visit) const {
+  const std::string_view text(text_);
+  if (from > text.size()) return;
+  const auto seamAt = [&](size_t& cursor, size_t offset) {
+    if (ends_.empty() || offset == 0) return offset <= text.size();
+    while (cursor < ends_.size() && ends_[cursor] < offset) ++cursor;
+    return cursor < ends_.size() && ends_[cursor] == offset;
+  };
+  size_t startCursor =
+      static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), from) - ends_.begin());
+  size_t endCursor = startCursor;
+  const size_t m = needle.size();
+  if (m == 0) {
+    for (size_t at = from; at <= text.size(); ++at) {
+      if (seamAt(startCursor, at) && !visit(at)) return;
+    }
+    return;
+  }
+  // Nothing to prepare when the needle's first byte never comes.
+  if (std::memchr(text.data() + from, needle[0], text.size() - from) == nullptr) return;
+  // border[i]: the length of the longest proper prefix of needle[0, i] that
+  // is also its suffix. Typed queries are short and searched in many texts,
+  // so their table stays on the stack.
+  std::array<size_t, 64> inlineBorder;
+  std::vector<size_t> heapBorder;
+  if (m > inlineBorder.size()) heapBorder.resize(m);
+  size_t* const border = m > inlineBorder.size() ? heapBorder.data() : inlineBorder.data();
+  border[0] = 0;
+  for (size_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+    if (needle[i] == needle[k]) ++k;
+    border[i] = k;
+  }
+  size_t matched = 0;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (matched == 0) {
+      const void* lead = std::memchr(text.data() + i, needle[0], text.size() - i);
+      if (lead == nullptr) return;
+      i = static_cast<size_t>(static_cast<const char*>(lead) - text.data());
+    }
+    while (matched > 0 && text[i] != needle[matched]) matched = border[matched - 1];
+    if (text[i] == needle[matched]) ++matched;
+    if (matched == m) {
+      const size_t at = i + 1 - m;
+      if (seamAt(startCursor, at) && seamAt(endCursor, i + 1) && !visit(at)) return;
+      matched = border[m - 1];
+    }
+  }
 }
 
 // ---- Searching under canonical equivalence

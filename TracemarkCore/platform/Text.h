@@ -111,7 +111,9 @@ using CanonicalSet = std::unordered_set<std::string, CanonicalHash, CanonicalEqu
 
 // True when `text` begins (ends) with `affix` under canonical equivalence and
 // the match ends (begins) on a grapheme boundary of `text`: "e\u0301" does not
-// begin with "e". Every text begins and ends with "".
+// begin with "e". Every text begins and ends with "". The cost follows the
+// affix and the clusters compared with it, not the rest of the text (a run of
+// regional indicators at the end is read back to its start to pair them).
 bool hasPrefix(std::string_view text, std::string_view affix);
 bool hasSuffix(std::string_view text, std::string_view affix);
 
@@ -153,9 +155,16 @@ class Characters {
   bool beginsWith(std::string_view needle) const;
 
   // The first byte offset, at or after `from`, at which `needle` (given in
-  // NFD, not empty) stands in decomposed() as a run of whole characters;
-  // npos when there is none.
+  // NFD) stands in decomposed() as a run of whole characters; npos when there
+  // is none or `from` is past the end. An empty needle stands at every seam.
+  // Linear in the needle and in the text after `from`.
   size_t find(std::string_view needle, size_t from = 0) const;
+
+  // Calls visit(offset) for every offset that find() accepts, in increasing
+  // order and overlapping runs included, until it returns false. One pass,
+  // linear in the needle and in the text after `from`, however many runs
+  // there are.
+  void findEach(std::string_view needle, size_t from, FunctionRef<bool(size_t)> visit) const;
 
  private:
   std::string text_;

@@ -49,19 +49,21 @@ struct Query {
 
 // Whether a piece of `target` within bytes [begin, end), split at
 // `separators`, begins with the query. A piece begins at `begin` or right
-// after a separator character.
+// after a separator character. The query's runs are found in one scan, so a
+// query that recurs all along a long name costs no more than one that does
+// not.
 bool somePieceBegins(const Text::Characters& target, size_t begin, size_t end,
                      std::string_view separators, const Query& q) {
   const std::string_view text = target.decomposed();
   const size_t length = q.text().size();
-  for (size_t at = target.find(q.text(), begin); at != Text::Characters::npos && at + length <= end;
-       at = target.find(q.text(), at + 1)) {
-    if (at == begin) return true;
-    if (target.isSeam(at - 1) && separators.find(text[at - 1]) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+  bool found = false;
+  target.findEach(q.text(), begin, [&](size_t at) {
+    if (at + length > end) return false;
+    found = at == begin ||
+            (target.isSeam(at - 1) && separators.find(text[at - 1]) != std::string_view::npos);
+    return !found;
+  });
+  return found;
 }
 
 // The bytes of the local part of `email`: its first non-empty piece between
@@ -144,6 +146,7 @@ bool operator==(const Person& a, const Person& b) {
 
 std::vector<Person> merge(std::span<const Person> people) {
   std::vector<Person> out;
+  std::vector<size_t> lengths;  // each kept name's length in characters, counted once
   std::unordered_map<std::string, size_t, Text::CanonicalHash, Text::CanonicalEqual> at;
   for (const Person& person : people) {
     std::string key = Text::lower(Text::trimBlanks(person.email));
@@ -153,6 +156,7 @@ std::vector<Person> merge(std::span<const Person> people) {
     const auto [slot, added] = at.try_emplace(key, out.size());
     if (added) {
       if (nameIsAddress) name.clear();
+      lengths.push_back(Text::graphemeCount(name));
       out.push_back(Person{.name = std::move(name),
                            .email = std::move(key),
                            .picture = person.picture,
@@ -160,8 +164,12 @@ std::vector<Person> merge(std::span<const Person> people) {
       continue;
     }
     Person& kept = out[slot->second];
-    if (!nameIsAddress && Text::graphemeCount(name) > Text::graphemeCount(kept.name)) {
-      kept.name = std::move(name);
+    if (!nameIsAddress) {
+      const size_t length = Text::graphemeCount(name);
+      if (length > lengths[slot->second]) {
+        kept.name = std::move(name);
+        lengths[slot->second] = length;
+      }
     }
     if (kept.picture.empty()) kept.picture = person.picture;
     kept.count = Numbers::saturatingAdd(kept.count, person.count);

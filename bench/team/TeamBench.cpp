@@ -67,6 +67,75 @@ void BM_PeopleSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PeopleSearch)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One person whose name recurs the query all along it, never at a word
+// start: a search that restarted after each run would cost the name's length
+// times the query's. A third of the bytes are the query.
+void BM_PeopleSearchLongQuery(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  const std::string query(bytes / 3, 'a');
+  std::string name(bytes - bytes / 3, 'a');
+  name[0] = 'b';
+  const std::vector<PeopleMatch::Person> people = {PeopleMatch::Person{
+      .name = std::move(name), .email = "b@example.com", .picture = "", .count = 1}};
+  for (auto _ : state) {
+    auto found = PeopleMatch::search(query, people, {}, 8);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeopleSearchLongQuery)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// Other shapes: a decomposed accented name (every character two scalars), a
+// query that almost matches at every place ("aa...ab"), and a name of many
+// words each beginning like the query.
+void BM_PeopleSearchHostileQuery(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  std::string name = "b", query;
+  switch (state.range(1)) {
+    case 0:
+      while (name.size() < bytes * 2 / 3) name += "e\u0301";
+      while (query.size() < bytes / 3) query += "e\u0301";
+      break;
+    case 1:
+      name.append(bytes * 2 / 3, 'a');
+      query.assign(bytes / 3, 'a').push_back('c');
+      break;
+    default:
+      while (name.size() < bytes * 2 / 3) name += " an";
+      while (query.size() < bytes / 3) query += "an";
+      break;
+  }
+  const std::vector<PeopleMatch::Person> people = {PeopleMatch::Person{
+      .name = std::move(name), .email = "b@example.com", .picture = "", .count = 1}};
+  for (auto _ : state) {
+    auto found = PeopleMatch::search(query, people, {}, 8);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeopleSearchHostileQuery)
+    ->ArgsProduct({{100 << 10, 1 << 20}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// Half the bytes a long name, the rest short rows for the same address, as a
+// pasted list that repeats one person: each row is compared with the kept
+// name.
+void BM_PeopleMergeDuplicates(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  std::vector<PeopleMatch::Person> people = {PeopleMatch::Person{
+      .name = std::string(bytes / 2, 'n'), .email = "a@x.io", .picture = "", .count = 1}};
+  for (size_t spent = 0; spent < bytes / 2; spent += 9) {
+    people.push_back(
+        PeopleMatch::Person{.name = "Al", .email = "A@x.io", .picture = "", .count = 1});
+  }
+  for (auto _ : state) {
+    auto merged = PeopleMatch::merge(people);
+    benchmark::DoNotOptimize(merged);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeopleMergeDuplicates)->Arg(30 << 10)->Arg(300 << 10)->Unit(benchmark::kMillisecond);
+
 // Comments of about 200 characters with a few tags each, some in other
 // scripts and letter cases.
 std::vector<std::string> comments(size_t count) {

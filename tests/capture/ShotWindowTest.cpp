@@ -137,5 +137,34 @@ TEST(ShotWindowTest, MatchBrowserByBoundsThenTitle) {
   }
 }
 
+// A window's title is compared with the start of the captured title only as
+// far as it reaches: what follows (marks, ill-formed bytes, a long tail)
+// decides only whether the match ends between two characters.
+TEST(ShotWindowTest, MatchBrowserComparesTitlesAsFarAsTheyReach) {
+  const Rect capture(100, 100, 800, 600);
+  const std::string tail(5000, 'x');
+  struct Case {
+    const char* name;
+    std::string windowTitle, title;
+    bool matches;
+  } cases[] = {
+      {"ill-formed bytes far after the match", "Caf\u00e9", "Cafe\u0301 " + tail + "\xFF", true},
+      {"a mark far after the match", "Inbox", "Inbox " + tail + "\u0301", true},
+      {"decomposed window title, composed capture title", "Cafe\u0301", "Caf\u00e9" + tail, true},
+      {"the match ends inside a character", "Cafe", "Cafe\u0301" + tail, false},
+      {"an ill-formed byte read as U+FFFD", "a\uFFFD", "a\x80" + tail, true},
+      {"the flag's second indicator is in the title", "\U0001F1EB", "\U0001F1EB\U0001F1F7" + tail,
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<BrowserWindow> windows = {
+        {Rect(0, 0, 10, 10), "other", "Other", false},
+        {Rect(0, 0, 10, 10), "window", c.windowTitle, false},
+    };
+    std::optional<BrowserWindow> hit = ShotWindow::matchBrowser(windows, c.title, capture);
+    EXPECT_EQ(hit.has_value(), c.matches) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tracemark
