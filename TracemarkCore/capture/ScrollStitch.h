@@ -6,6 +6,7 @@
 // only the rows that are kept are copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -163,5 +164,12 @@ class ScrollStitch {
   // The hashes of the frame being added, kept to reuse their allocation.
   std::vector<uint64_t> hashes_;
 };
+
+namespace detail {
+// The longest run of consecutive occupied slots in the row index that shift()
+// builds over a band holding `hashes`; no lookup reads more slots than this
+// plus one. For tests.
+size_t longestIndexRun(std::span<const uint64_t> hashes);
+}  // namespace detail
 
 }  // namespace tracemark
