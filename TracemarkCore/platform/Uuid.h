@@ -86,7 +86,7 @@ struct State {
         v2(key.k0 ^ 0x6c7967656e657261ull),
         v3(key.k1 ^ 0x7465646279746573ull) {}
 
-  void round() {
+  [[gnu::always_inline]] void round() {
     v0 += v1;
     v1 = rotl(v1, 13);
     v1 ^= v0;
@@ -119,9 +119,10 @@ struct State {
 };
 
 // SipHash-C-D of the 8 * N bytes held by `words`, each word read as eight
-// little-endian bytes.
+// little-endian bytes. Always inlined: table probes call it for every key, and
+// a call costs as much as the rounds.
 template <int C, int D, size_t N>
-uint64_t sipHash(const Key& key, const uint64_t (&words)[N]) {
+[[gnu::always_inline]] inline uint64_t sipHash(const Key& key, const uint64_t (&words)[N]) {
   State s(key);
   for (const uint64_t word : words) s.absorb<C>(word);
   s.absorb<C>(uint64_t{(8 * N) & 0xff} << 56);
