@@ -109,6 +109,7 @@ class ScrollStitch {
   // than 9 rows, when 5 rows or fewer can vote, or when the most voted
   // distance is confirmed by fewer than 6 rows or 60% of the rows compared.
   // Among equally voted distances the smaller one wins, +k before -k.
+  // Expected time linear in the rows, whatever their hashes.
   [[nodiscard]] static std::optional<int64_t> shift(std::span<const uint64_t> previous,
                                                     std::span<const uint64_t> current, int64_t top,
                                                     int64_t bottom);

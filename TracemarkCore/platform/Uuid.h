@@ -119,8 +119,7 @@ struct State {
 };
 
 // SipHash-C-D of the 8 * N bytes held by `words`, each word read as eight
-// little-endian bytes. Always inlined: table probes call it for every key, and
-// a call costs as much as the rounds.
+// little-endian bytes. Always inlined, since table probes run it for every key.
 template <int C, int D, size_t N>
 [[gnu::always_inline]] inline uint64_t sipHash(const Key& key, const uint64_t (&words)[N]) {
   State s(key);
