@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "TracemarkCore/platform/Uuid.h"
+
 namespace tracemark {
 
 namespace {
@@ -90,6 +92,9 @@ void hashFrame(const Image::View& frame, int64_t ignoreRight, uint64_t* out) {
 
 // The rows of one band of hashes, looked up by hash: how often each occurs and
 // where its first few occurrences are (enough for every hash that may vote).
+// A row hash is easy to steer from the pixels, so rows are placed by the
+// keyed hash of their row hash: no page can make its rows share one probe
+// chain. Nothing reads the slots in order, so the placement changes no answer.
 class BandIndex {
  public:
   struct Entry {
@@ -98,7 +103,8 @@ class BandIndex {
     int64_t rows[commonCount - 1] = {};
   };
 
-  BandIndex(std::span<const uint64_t> hashes, int64_t begin, int64_t end) {
+  BandIndex(std::span<const uint64_t> hashes, int64_t begin, int64_t end)
+      : key_(KeyedHash::processKey()) {
     const int64_t rows = end - begin;
     size_t size = 16;
     while (size < static_cast<size_t>(rows) * 2) size *= 2;
@@ -118,15 +124,33 @@ class BandIndex {
     return entry.count == 0 ? nullptr : &entry;
   }
 
+  // The longest run of consecutive occupied slots, wrapping round; no probe
+  // reads more slots than this plus one.
+  size_t longestRun() const {
+    size_t start = 0;
+    while (slots_[start].count != 0) ++start;  // the table is at most half full
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t k = 1; k <= slots_.size(); ++k) {
+      if (slots_[(start + k) & mask_].count != 0) {
+        longest = std::max(longest, ++run);
+      } else {
+        run = 0;
+      }
+    }
+    return longest;
+  }
+
  private:
   // The slot holding `hash`, or the free slot where it would go. The table is
   // at most half full, so a free slot is always found.
   size_t position(uint64_t hash) const {
-    size_t i = static_cast<size_t>((hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15 >> 17) & mask_;
+    size_t i = static_cast<size_t>(KeyedHash::of(hash, key_)) & mask_;
     while (slots_[i].count != 0 && slots_[i].hash != hash) i = (i + 1) & mask_;
     return i;
   }
 
+  KeyedHash::Key key_;
   std::vector<Entry> slots_;
   size_t mask_ = 0;
 };
@@ -316,6 +340,10 @@ std::vector<uint64_t> ScrollStitch::rowHashes(const Image::View& frame, int64_t 
   std::vector<uint64_t> hashes(static_cast<size_t>(frame.height));
   hashFrame(frame, ignoreRight, hashes.data());
   return hashes;
+}
+
+size_t detail::longestIndexRun(std::span<const uint64_t> hashes) {
+  return BandIndex(hashes, 0, static_cast<int64_t>(hashes.size())).longestRun();
 }
 
 std::optional<int64_t> ScrollStitch::shift(std::span<const uint64_t> previous,

@@ -6,6 +6,7 @@
 // only the rows that are kept are copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -108,6 +109,7 @@ class ScrollStitch {
   // than 9 rows, when 5 rows or fewer can vote, or when the most voted
   // distance is confirmed by fewer than 6 rows or 60% of the rows compared.
   // Among equally voted distances the smaller one wins, +k before -k.
+  // Expected time linear in the rows, whatever their hashes.
   [[nodiscard]] static std::optional<int64_t> shift(std::span<const uint64_t> previous,
                                                     std::span<const uint64_t> current, int64_t top,
                                                     int64_t bottom);
@@ -163,5 +165,12 @@ class ScrollStitch {
   // The hashes of the frame being added, kept to reuse their allocation.
   std::vector<uint64_t> hashes_;
 };
+
+namespace detail {
+// The longest run of consecutive occupied slots in the row index that shift()
+// builds over a band holding `hashes`; no lookup reads more slots than this
+// plus one. For tests.
+size_t longestIndexRun(std::span<const uint64_t> hashes);
+}  // namespace detail
 
 }  // namespace tracemark

@@ -1,12 +1,17 @@
 // A flat, open-addressed table keyed by `Uuid`, and small list positions to
 // keep in it. Bulk edits, merges and the bridge's per-item passes build one
 // per call and probe it once or twice per element, where a node-based map's
-// allocations and scattered nodes would dominate the work.
+// allocations and scattered nodes would dominate the work. Ids are placed by
+// the keyed hash of all their bytes, so ids chosen by a document (shared
+// documents come from teammates and the server) spread like random ones and
+// every probe stays short. The table cannot be walked: nothing a caller
+// computes can depend on where its ids landed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,12 +19,22 @@
 
 namespace tracemark {
 
+template <class Value>
+class IdTable;
+
+namespace detail {
+// The longest run of consecutive occupied slots of `table` (wrapping round);
+// no probe reads more slots than this plus one. For tests.
+template <class Value>
+size_t longestRun(const IdTable<Value>& table);
+}  // namespace detail
+
 // A table from ids to small values; sized up front for `expected` ids, it
 // grows when more arrive.
 template <class Value>
 class IdTable {
  public:
-  explicit IdTable(size_t expected) { reset(expected); }
+  explicit IdTable(size_t expected) : key_(KeyedHash::processKey()) { reset(expected); }
 
   // The value under `id`, default-constructed on first use.
   Value& operator[](const Uuid& id) {
@@ -44,6 +59,9 @@ class IdTable {
   }
 
  private:
+  template <class V>
+  friend size_t detail::longestRun(const IdTable<V>& table);
+
   struct Slot {
     Uuid id;
     bool used = false;
@@ -69,14 +87,39 @@ class IdTable {
   // never more than three quarters full, so an empty slot is always found.
   size_t probe(const Uuid& id) const {
     const size_t mask = slots_.size() - 1;
-    size_t at = std::hash<Uuid>()(id) & mask;
+    uint64_t first, second;
+    std::memcpy(&first, id.bytes.data(), 8);
+    std::memcpy(&second, id.bytes.data() + 8, 8);
+    size_t at = static_cast<size_t>(KeyedHash::of(first, second, key_)) & mask;
     while (slots_[at].used && !(slots_[at].id == id)) at = (at + 1) & mask;
     return at;
   }
 
+  KeyedHash::Key key_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
 };
+
+namespace detail {
+template <class Value>
+size_t longestRun(const IdTable<Value>& table) {
+  const auto& slots = table.slots_;
+  // Start just after a free slot, which always exists, so that a run that
+  // wraps round the end is counted whole.
+  size_t start = 0;
+  while (slots[start].used) ++start;
+  size_t longest = 0;
+  size_t run = 0;
+  for (size_t k = 1; k <= slots.size(); ++k) {
+    if (slots[(start + k) % slots.size()].used) {
+      longest = std::max(longest, ++run);
+    } else {
+      run = 0;
+    }
+  }
+  return longest;
+}
+}  // namespace detail
 
 // A position in a list, kept in 32 bits so that table slots stay small (a
 // list of 2^32 items would not fit in memory); kNoPosition marks none.

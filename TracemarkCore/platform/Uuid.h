@@ -1,6 +1,8 @@
 // 128-bit identifiers of items and shots: the standard 36-character text form
 // (written upper case, read in either case) and fresh version-4 values from
-// the kernel's secure random source.
+// the kernel's secure random source. Also the keyed hash behind every table of
+// ids: documents come from teammates and the server, so where an id lands in a
+// table must not be something a document can choose.
 #pragma once
 
 #include <array>
@@ -54,14 +56,103 @@ void fill(void* data, size_t size);
 uint64_t next64();
 
 }  // namespace SecureRandom
+
+// SipHash-1-3 under a key drawn once per process from the secure random
+// source, for hash tables whose keys come from outside: ids of shared
+// documents, row hashes of captured frames. Without the key an input cannot
+// tell which of its keys share a slot, so it cannot crowd one probe chain,
+// while within one process equal keys always hash alike. Thread-safe.
+namespace KeyedHash {
+
+struct Key {
+  uint64_t k0 = 0;
+  uint64_t k1 = 0;
+};
+
+// This process's key: 16 bytes of SecureRandom::fill, taken on first use
+// (never before main) and the same for the rest of the process.
+const Key& processKey();
+
+namespace detail {
+
+inline uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct State {
+  uint64_t v0, v1, v2, v3;
+
+  explicit State(const Key& key)
+      : v0(key.k0 ^ 0x736f6d6570736575ull),
+        v1(key.k1 ^ 0x646f72616e646f6dull),
+        v2(key.k0 ^ 0x6c7967656e657261ull),
+        v3(key.k1 ^ 0x7465646279746573ull) {}
+
+  [[gnu::always_inline]] void round() {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+  }
+
+  template <int Rounds>
+  void absorb(uint64_t word) {
+    v3 ^= word;
+    for (int i = 0; i < Rounds; ++i) round();
+    v0 ^= word;
+  }
+
+  template <int Rounds>
+  uint64_t finish() {
+    v2 ^= 0xff;
+    for (int i = 0; i < Rounds; ++i) round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
+};
+
+// SipHash-C-D of the 8 * N bytes held by `words`, each word read as eight
+// little-endian bytes. Always inlined, since table probes run it for every key.
+template <int C, int D, size_t N>
+[[gnu::always_inline]] inline uint64_t sipHash(const Key& key, const uint64_t (&words)[N]) {
+  State s(key);
+  for (const uint64_t word : words) s.absorb<C>(word);
+  s.absorb<C>(uint64_t{(8 * N) & 0xff} << 56);
+  return s.finish<D>();
+}
+
+}  // namespace detail
+
+// SipHash-1-3 under `key` of the 16 bytes whose little-endian words are
+// `first` and `second`.
+inline uint64_t of(uint64_t first, uint64_t second, const Key& key = processKey()) {
+  return detail::sipHash<1, 3>(key, {first, second});
+}
+
+// SipHash-1-3 under `key` of the 8 bytes whose little-endian word is `word`.
+inline uint64_t of(uint64_t word, const Key& key = processKey()) {
+  return detail::sipHash<1, 3>(key, {word});
+}
+
+}  // namespace KeyedHash
 }  // namespace tracemark
 
+// Every byte of the id counts, under the process key: ids that differ in any
+// bytes, however chosen, spread over a table as random ids do. The value
+// differs from one process to the next.
 template <>
 struct std::hash<tracemark::Uuid> {
   size_t operator()(const tracemark::Uuid& id) const noexcept {
-    uint64_t a = 0, b = 0;
-    for (int i = 0; i < 8; ++i) a = (a << 8) | id.bytes[i];
-    for (int i = 8; i < 16; ++i) b = (b << 8) | id.bytes[i];
-    return static_cast<size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
+    uint64_t first, second;
+    std::memcpy(&first, id.bytes.data(), 8);
+    std::memcpy(&second, id.bytes.data() + 8, 8);
+    return static_cast<size_t>(tracemark::KeyedHash::of(first, second));
   }
 };

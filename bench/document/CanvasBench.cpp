@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/document/Markup.h"
@@ -119,6 +122,61 @@ void BM_MergeDocuments(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MergeDocuments)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Id n of a document whose ids differ only in bytes 0-4 (n's bytes, lowest
+// first): the ids a hash that ignored those bytes would put in one chain.
+Uuid craftedID(uint64_t n) {
+  Uuid id;
+  id.bytes.fill(0x5C);
+  for (size_t k = 0; k < 5; ++k) id.bytes[k] = static_cast<uint8_t>(n >> (8 * k));
+  return id;
+}
+
+// One shot under `count` items, half arrows and half their labels, every id
+// crafted as above.
+Markup craftedDocument(int count) {
+  Markup m;
+  m.unit = 2;
+  Shot shot;
+  shot.id = craftedID(UINT64_C(1) << 39);
+  shot.imageSize = {4000, 3000};
+  shot.rect = Rect(shot.origin, shot.imageSize);
+  m.shots.push_back(shot);
+  for (int i = 0; i + 1 < count; i += 2) {
+    const Point at{20.0 + (i % 97) * 40, 20.0 + (i % 59) * 50};
+    Item arrow;
+    arrow.id = craftedID(static_cast<uint64_t>(i));
+    arrow.kind = ItemKind::arrow;
+    arrow.tail = at;
+    arrow.head = {at.x + 60, at.y + 25};
+    Item label;
+    label.id = craftedID(static_cast<uint64_t>(i + 1));
+    label.kind = ItemKind::text;
+    label.arrowID = arrow.id;
+    label.anchor = at;
+    label.width = 120;
+    label.string = "Label";
+    m.items.push_back(std::move(arrow));
+    m.items.push_back(std::move(label));
+  }
+  return m;
+}
+
+// Three copies of the crafted document, each side having edited 1% of it.
+void BM_MarkupMergeCraftedIds(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::optional<Markup> base = craftedDocument(count);
+  Markup local = *base;
+  Markup remote = *base;
+  for (int i = 0; i + 50 < count; i += 100) {
+    local.items[static_cast<size_t>(i)].color = 3;
+    remote.items[static_cast<size_t>(i + 50)].color = 4;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MarkupMerge::merge(base, local, remote, {}));
+  }
+}
+BENCHMARK(BM_MarkupMergeCraftedIds)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The whole generated document pasted into one with other shots and a
 // different unit.

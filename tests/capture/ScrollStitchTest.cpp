@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/capture/ScrollFixture.h"
@@ -225,6 +228,118 @@ TEST(ScrollStitchTest, ShiftFindsTheDistanceVotedForAndConfirmed) {
   for (const Case& c : cases) {
     EXPECT_EQ(ScrollStitch::shift(c.previous, c.current, c.top, c.bottom), c.expected) << c.name;
   }
+}
+
+// The distance as the matching rules state it, with ordered maps and no
+// shortcuts: what shift() must answer whatever its own index looks like.
+std::optional<int64_t> plainShift(const Hashes& previous, const Hashes& current, int64_t top,
+                                  int64_t bottom) {
+  const auto n = static_cast<int64_t>(previous.size());
+  if (static_cast<int64_t>(current.size()) != n || top < 0 || bottom < 0 || top > n ||
+      bottom > n - top) {
+    return std::nullopt;
+  }
+  const int64_t end = n - bottom;
+  if (end - top < 9) return std::nullopt;
+  std::map<uint64_t, std::vector<int64_t>> rows;
+  for (int64_t y = top; y < end; ++y) rows[previous[static_cast<size_t>(y)]].push_back(y);
+  const auto occurrences = [&rows](uint64_t hash) -> size_t {
+    const auto found = rows.find(hash);
+    return found == rows.end() ? 0 : found->second.size();
+  };
+  std::map<int64_t, int64_t> votes;
+  int64_t usable = 0;
+  for (int64_t y = top; y < end; ++y) {
+    const uint64_t hash = current[static_cast<size_t>(y)];
+    if (occurrences(hash) == 0 || occurrences(hash) >= 4) continue;
+    ++usable;
+    for (const int64_t x : rows[hash]) ++votes[x - y];
+  }
+  if (usable <= 5) return std::nullopt;
+  // Most votes; then the smaller distance; then +k before -k.
+  const auto before = [](std::pair<int64_t, int64_t> a, std::pair<int64_t, int64_t> b) {
+    if (a.second != b.second) return a.second > b.second;
+    if (std::abs(a.first) != std::abs(b.first)) return std::abs(a.first) < std::abs(b.first);
+    return a.first > b.first;
+  };
+  std::pair<int64_t, int64_t> best = *votes.begin();
+  for (const auto& vote : votes) {
+    if (before(vote, best)) best = vote;
+  }
+  const int64_t s = best.first;
+  int64_t compared = 0;
+  int64_t equal = 0;
+  for (int64_t y = top; y < end; ++y) {
+    if (y + s < top || y + s >= end) continue;
+    const uint64_t hash = current[static_cast<size_t>(y)];
+    if (occurrences(hash) >= 4) continue;
+    ++compared;
+    if (previous[static_cast<size_t>(y + s)] == hash) ++equal;
+  }
+  if (equal < 6 || static_cast<double>(equal) < 0.6 * static_cast<double>(compared)) {
+    return std::nullopt;
+  }
+  return s;
+}
+
+// Hash k of a family that the index once placed all in one slot: the index
+// mixed h ^ (h >> 32), and these make that k << 47, whose product with any
+// odd constant has no bit set below bit 47.
+uint64_t chained(uint64_t k) { return (k << 47) ^ (k << 15); }
+
+TEST(ScrollStitchTest, ShiftAnswersAsThePlainRulesOnRandomBands) {
+  uint64_t state = 0x5EED;
+  const auto next = [&state] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  };
+  const auto below = [&next](uint64_t n) { return n == 0 ? 0 : next() % n; };
+  int64_t found = 0;
+  for (int round = 0; round < 20'000; ++round) {
+    const auto n = static_cast<int64_t>(below(60));
+    // Few distinct values make repeats, blank runs and tied votes common.
+    const uint64_t values = 2 + below(round % 3 == 0 ? 6 : 60);
+    const bool crafted = round % 5 == 0;
+    const auto value = [&] {
+      const uint64_t v = 1 + below(values);
+      return crafted ? chained(v) : v;
+    };
+    Hashes previous;
+    for (int64_t y = 0; y < n; ++y) previous.push_back(value());
+    const auto by = static_cast<int64_t>(below(static_cast<uint64_t>(n) + 1)) - n / 2;
+    Hashes current;
+    for (int64_t y = 0; y < n; ++y) {
+      const bool inside = y + by >= 0 && y + by < n;
+      current.push_back(inside && below(8) != 0 ? previous[static_cast<size_t>(y + by)] : value());
+    }
+    int64_t top = static_cast<int64_t>(below(static_cast<uint64_t>(n) / 3 + 1));
+    int64_t bottom = static_cast<int64_t>(below(static_cast<uint64_t>(n) / 3 + 1));
+    if (round % 97 == 0) top = -top - 1;
+    if (round % 89 == 0) bottom += n;
+    const std::optional<int64_t> expected = plainShift(previous, current, top, bottom);
+    found += expected.has_value();
+    ASSERT_EQ(ScrollStitch::shift(previous, current, top, bottom), expected)
+        << "round " << round << ", n " << n << ", top " << top << ", bottom " << bottom;
+  }
+  EXPECT_GT(found, 2'000) << "the cases reach the verification often";
+}
+
+// 62,500 rows whose hashes once shared one probe chain. The index has 131,072
+// slots for them (a load of 0.48), where random placement makes a run of 200
+// occupied slots far less likely than one in a million; one chain would be a
+// run of all 62,500.
+TEST(ScrollStitchTest, RowsCraftedToShareASlotKeepTheIndexShort) {
+  constexpr uint64_t kRows = 62'500;
+  Hashes previous;
+  for (uint64_t k = 1; k <= kRows; ++k) previous.push_back(chained(k));
+  EXPECT_LE(detail::longestIndexRun(previous), 200u);
+  // Moved up by 37 rows, with 37 new crafted rows at the bottom.
+  Hashes current(previous.begin() + 37, previous.end());
+  for (uint64_t k = kRows + 1; k <= kRows + 37; ++k) current.push_back(chained(k));
+  EXPECT_EQ(ScrollStitch::shift(previous, current, 0, 0), 37);
+  EXPECT_EQ(ScrollStitch::shift(current, previous, 0, 0), -37);
 }
 
 TEST(ScrollStitchTest, FirstFrameStartsAndIsTheImageWhole) {

@@ -67,5 +67,33 @@ TEST(SecureRandomTest, FillsBuffersLargerThanOneKernelRead) {
   EXPECT_NE(SecureRandom::next64(), SecureRandom::next64());
 }
 
+// The reference key and messages of SipHash's published test vectors: key
+// bytes 00 01 ... 0F, message bytes 00 01 02 ... The SipHash-2-4 values are
+// the published ones; the SipHash-1-3 values are those of OpenSSL's SIPHASH
+// MAC with c-rounds 1 and d-rounds 3.
+TEST(KeyedHashTest, MatchesSipHashReferenceValues) {
+  const KeyedHash::Key key{.k0 = 0x0706050403020100, .k1 = 0x0F0E0D0C0B0A0908};
+  const uint64_t low = 0x0706050403020100;
+  const uint64_t high = 0x0F0E0D0C0B0A0908;
+  EXPECT_EQ((KeyedHash::detail::sipHash<2, 4>(key, {low})), 0x93F5F5799A932462u);
+  EXPECT_EQ((KeyedHash::detail::sipHash<2, 4>(key, {low, high})), 0x3F2ACC7F57C29BDBu);
+  EXPECT_EQ(KeyedHash::of(low, key), 0x369095118D299A8Eu);
+  EXPECT_EQ(KeyedHash::of(low, high, key), 0xCC4FDD1A7D908B66u);
+}
+
+TEST(KeyedHashTest, IdsHashUnderOneKeyForTheWholeProcess) {
+  const KeyedHash::Key& key = KeyedHash::processKey();
+  EXPECT_EQ(&key, &KeyedHash::processKey());
+  EXPECT_FALSE(key.k0 == 0 && key.k1 == 0) << "drawn from the secure random source";
+  const Uuid id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  const uint64_t first = 0x5A496CC3F8E121E6;  // bytes 0-7 as a little-endian word
+  const uint64_t second = 0x5F6E3E7A240CFC93;
+  EXPECT_EQ(std::hash<Uuid>()(id), KeyedHash::of(first, second, key));
+  EXPECT_EQ(std::hash<Uuid>()(id), std::hash<Uuid>()(Uuid(id)));
+  // Another key places the same id elsewhere.
+  const KeyedHash::Key other{.k0 = key.k0 ^ 1, .k1 = key.k1};
+  EXPECT_NE(KeyedHash::of(first, second, other), KeyedHash::of(first, second, key));
+}
+
 }  // namespace
 }  // namespace tracemark
