@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "TracemarkCore/platform/IdTable.h"
 #include "TracemarkCore/platform/Uuid.h"
 
 namespace tracemark {
@@ -127,18 +128,8 @@ class BandIndex {
   // The longest run of consecutive occupied slots, wrapping round; no probe
   // reads more slots than this plus one.
   size_t longestRun() const {
-    size_t start = 0;
-    while (slots_[start].count != 0) ++start;  // the table is at most half full
-    size_t longest = 0;
-    size_t run = 0;
-    for (size_t k = 1; k <= slots_.size(); ++k) {
-      if (slots_[(start + k) & mask_].count != 0) {
-        longest = std::max(longest, ++run);
-      } else {
-        run = 0;
-      }
-    }
-    return longest;
+    return detail::longestOccupiedRun(slots_.size(),
+                                      [&](size_t i) { return slots_[i].count != 0; });
   }
 
  private:

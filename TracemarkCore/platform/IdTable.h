@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -27,6 +26,11 @@ namespace detail {
 // no probe reads more slots than this plus one. For tests.
 template <class Value>
 size_t longestRun(const IdTable<Value>& table);
+
+// The same for any open-addressed table of `size` slots, at least one of them
+// free, where used(i) tells whether slot i is taken.
+template <class Used>
+size_t longestOccupiedRun(size_t size, Used used);
 }  // namespace detail
 
 // A table from ids to small values; sized up front for `expected` ids, it
@@ -87,10 +91,7 @@ class IdTable {
   // never more than three quarters full, so an empty slot is always found.
   size_t probe(const Uuid& id) const {
     const size_t mask = slots_.size() - 1;
-    uint64_t first, second;
-    std::memcpy(&first, id.bytes.data(), 8);
-    std::memcpy(&second, id.bytes.data() + 8, 8);
-    size_t at = static_cast<size_t>(KeyedHash::of(first, second, key_)) & mask;
+    size_t at = static_cast<size_t>(KeyedHash::of(id, key_)) & mask;
     while (slots_[at].used && !(slots_[at].id == id)) at = (at + 1) & mask;
     return at;
   }
@@ -101,23 +102,28 @@ class IdTable {
 };
 
 namespace detail {
-template <class Value>
-size_t longestRun(const IdTable<Value>& table) {
-  const auto& slots = table.slots_;
+template <class Used>
+size_t longestOccupiedRun(size_t size, Used used) {
   // Start just after a free slot, which always exists, so that a run that
   // wraps round the end is counted whole.
   size_t start = 0;
-  while (slots[start].used) ++start;
+  while (used(start)) ++start;
   size_t longest = 0;
   size_t run = 0;
-  for (size_t k = 1; k <= slots.size(); ++k) {
-    if (slots[(start + k) % slots.size()].used) {
+  for (size_t k = 1; k <= size; ++k) {
+    if (used((start + k) % size)) {
       longest = std::max(longest, ++run);
     } else {
       run = 0;
     }
   }
   return longest;
+}
+
+template <class Value>
+size_t longestRun(const IdTable<Value>& table) {
+  const auto& slots = table.slots_;
+  return longestOccupiedRun(slots.size(), [&](size_t i) { return slots[i].used; });
 }
 }  // namespace detail
 

@@ -141,6 +141,14 @@ inline uint64_t of(uint64_t word, const Key& key = processKey()) {
   return detail::sipHash<1, 3>(key, {word});
 }
 
+// SipHash-1-3 under `key` of the id's 16 bytes.
+inline uint64_t of(const Uuid& id, const Key& key = processKey()) {
+  uint64_t first, second;
+  std::memcpy(&first, id.bytes.data(), 8);
+  std::memcpy(&second, id.bytes.data() + 8, 8);
+  return of(first, second, key);
+}
+
 }  // namespace KeyedHash
 }  // namespace tracemark
 
@@ -150,9 +158,6 @@ inline uint64_t of(uint64_t word, const Key& key = processKey()) {
 template <>
 struct std::hash<tracemark::Uuid> {
   size_t operator()(const tracemark::Uuid& id) const noexcept {
-    uint64_t first, second;
-    std::memcpy(&first, id.bytes.data(), 8);
-    std::memcpy(&second, id.bytes.data() + 8, 8);
-    return static_cast<size_t>(tracemark::KeyedHash::of(first, second));
+    return static_cast<size_t>(tracemark::KeyedHash::of(id));
   }
 };

@@ -87,6 +87,16 @@ Markup shotGrid(int64_t count) {
   return markup;
 }
 
+// Times Bridge::marks of `markup`, whose items number `count`.
+void runMarks(benchmark::State& state, const Markup& markup, int64_t count) {
+  const Bridge::Placement placement{Point{0, 0}, 2};
+  for (auto _ : state) {
+    auto marks = Bridge::marks(markup, placement);
+    benchmark::DoNotOptimize(marks);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 // As many arrows as shots, their heads just outside the grid's box, spread
 // round all four sides.
 void BM_MarksPointsOutsideGrid(benchmark::State& state) {
@@ -116,12 +126,7 @@ void BM_MarksPointsOutsideGrid(benchmark::State& state) {
     item.tail = {item.head.x + 40, item.head.y + 40};
     markup.items.push_back(item);
   }
-  const Bridge::Placement placement{Point{0, 0}, 2};
-  for (auto _ : state) {
-    auto marks = Bridge::marks(markup, placement);
-    benchmark::DoNotOptimize(marks);
-  }
-  state.SetItemsProcessed(state.iterations() * count);
+  runMarks(state, markup, count);
 }
 BENCHMARK(BM_MarksPointsOutsideGrid)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
@@ -140,12 +145,7 @@ void BM_MarksRedactionsOverGrid(benchmark::State& state) {
     item.rect = box.insetBy(-margin, -margin);
     markup.items.push_back(item);
   }
-  const Bridge::Placement placement{Point{0, 0}, 2};
-  for (auto _ : state) {
-    auto marks = Bridge::marks(markup, placement);
-    benchmark::DoNotOptimize(marks);
-  }
-  state.SetItemsProcessed(state.iterations() * count);
+  runMarks(state, markup, count);
 }
 BENCHMARK(BM_MarksRedactionsOverGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
