@@ -59,7 +59,8 @@ uint64_t next64();
 
 // SipHash-1-3 under a key drawn once per process from the secure random
 // source, for hash tables whose keys come from outside: ids of shared
-// documents, row hashes of captured frames. Without the key an input cannot
+// documents, row hashes of captured frames, the identities of synced records.
+// Without the key an input cannot
 // tell which of its keys share a slot, so it cannot crowd one probe chain,
 // while within one process equal keys always hash alike. Thread-safe.
 namespace KeyedHash {
@@ -128,7 +129,30 @@ template <int C, int D, size_t N>
   return s.finish<D>();
 }
 
+// SipHash-C-D of any run of bytes, read as little-endian words.
+template <int C, int D>
+inline uint64_t sipHashBytes(const Key& key, std::string_view bytes) {
+  State s(key);
+  const size_t whole = bytes.size() / 8 * 8;
+  for (size_t at = 0; at < whole; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    s.absorb<C>(word);
+  }
+  uint64_t last = uint64_t{bytes.size() & 0xff} << 56;
+  for (size_t k = whole; k < bytes.size(); ++k) {
+    last |= uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * (k - whole));
+  }
+  s.absorb<C>(last);
+  return s.finish<D>();
+}
+
 }  // namespace detail
+
+// SipHash-1-3 under `key` of `bytes`: for tables keyed by texts from outside.
+inline uint64_t ofBytes(std::string_view bytes, const Key& key = processKey()) {
+  return detail::sipHashBytes<1, 3>(key, bytes);
+}
 
 // SipHash-1-3 under `key` of the 16 bytes whose little-endian words are
 // `first` and `second`.

@@ -1,10 +1,9 @@
 #include "TracemarkCore/sync/SharedEntryRules.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "TracemarkCore/platform/IdTable.h"
@@ -191,95 +190,16 @@ struct ItemNumbering {
   static bool same(const Item& x, const Item& y) { return x.id == y.id; }
 };
 
-// Records by recordKey. Every record's key is worked out once and the keys of
-// all three lists sorted, each distinct key numbered on first sight in base,
-// A, B order. Sorting, unlike a hash table, keeps its cost whatever the keys:
-// ids are chosen by other devices, and a set of them crafted to share one
-// bucket would make every look-up walk all of them.
-class RecordNumbering {
- public:
-  RecordNumbering(const std::vector<JSONValue>& base, const std::vector<JSONValue>& a,
-                  const std::vector<JSONValue>& b)
-      : lists_{&base, &a, &b} {
-    std::vector<RecordKey> keys;
-    keys.reserve(base.size() + a.size() + b.size());
-    for (const std::vector<JSONValue>* list : lists_) {
-      for (const JSONValue& record : *list) keys.push_back(recordKey(record));
-    }
-    // Sorted by a short form of each key first (its first eight bytes, its
-    // length and its kind), which settles most comparisons in place and all
-    // of them for keys of eight bytes or fewer, as ids often are; only keys
-    // that tie on it and are longer are compared as texts. Any order that
-    // groups equal keys will do.
-    struct Sorting {
-      uint64_t head;
-      uint64_t sizeAndKind;
-      ListPosition at;
-    };
-    std::vector<Sorting> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const std::string& text = keys[i].text;
-      uint64_t head = 0;
-      for (size_t k = 0; k < 8; ++k) {
-        head = head << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
-      }
-      order[i] = {.head = head,
-                  .sizeAndKind = uint64_t{text.size()} << 1 | (keys[i].kind == RecordKey::Kind::id),
-                  .at = static_cast<ListPosition>(i)};
-    }
-    const auto sameShort = [](const Sorting& x, const Sorting& y) {
-      return x.head == y.head && x.sizeAndKind == y.sizeAndKind;
-    };
-    std::sort(order.begin(), order.end(), [&](const Sorting& x, const Sorting& y) {
-      if (x.head != y.head) return x.head < y.head;
-      if (x.sizeAndKind != y.sizeAndKind) return x.sizeAndKind < y.sizeAndKind;
-      return (x.sizeAndKind >> 1) > 8 && keys[x.at].text < keys[y.at].text;
-    });
-    // The rank of each record's key among the distinct keys, then the ranks
-    // renumbered in order of first sight.
-    std::vector<ListPosition> rank(keys.size());
-    ListPosition distinct = 0;
-    for (size_t j = 0; j < order.size(); ++j) {
-      if (j > 0 && !(sameShort(order[j], order[j - 1]) &&
-                     ((order[j].sizeAndKind >> 1) <= 8 ||
-                      keys[order[j].at].text == keys[order[j - 1].at].text))) {
-        ++distinct;
-      }
-      rank[order[j].at] = distinct;
-    }
-    std::vector<ListPosition> seen(keys.empty() ? 0 : distinct + 1, kNoPosition);
-    ListPosition next = 0;
-    size_t i = 0;
-    for (size_t l = 0; l < 3; ++l) {
-      numbers_[l].resize(lists_[l]->size());
-      for (ListPosition& n : numbers_[l]) {
-        ListPosition& first = seen[rank[i++]];
-        if (first == kNoPosition) first = next++;
-        n = first;
-      }
-    }
-  }
+// Records by recordKey. Telling whether two records share one costs as much as
+// looking it up, so every record is looked up.
+struct RecordNumbering {
+  std::unordered_map<RecordKey, ListPosition> table;
 
-  // The number of `record`, which must be an element of one of the three
-  // lists (found by its address; when two of them are one list, either
-  // answers, as both give its key's number).
-  ListPosition number(const JSONValue& record) const {
-    const std::less<const JSONValue*> before;
-    for (size_t l = 0; l < 3; ++l) {
-      const JSONValue* begin = lists_[l]->data();
-      const JSONValue* end = begin + lists_[l]->size();
-      if (!before(&record, begin) && before(&record, end)) {
-        return numbers_[l][static_cast<size_t>(&record - begin)];
-      }
-    }
-    return kNoPosition;  // not reached: every record numbered is in a list
+  ListPosition number(const JSONValue& record) {
+    return table.try_emplace(recordKey(record), static_cast<ListPosition>(table.size()))
+        .first->second;
   }
-  // Numbers are found without a look-up, so there is nothing to spare.
   static bool same(const JSONValue&, const JSONValue&) { return false; }
-
- private:
-  std::array<const std::vector<JSONValue>*, 3> lists_;
-  std::array<std::vector<ListPosition>, 3> numbers_;
 };
 
 // The author the edit rules see: `by`, else the owner.
@@ -311,7 +231,8 @@ std::vector<Item> mergeItems(const std::vector<Item>& base, const std::vector<It
 std::vector<JSONValue> mergeRecords(const std::vector<JSONValue>& base,
                                     const std::vector<JSONValue>& a,
                                     const std::vector<JSONValue>& b) {
-  RecordNumbering numbering(base, a, b);
+  RecordNumbering numbering;
+  numbering.table.reserve(std::max({base.size(), a.size(), b.size()}));
   return mergeLists(base, a, b, numbering, JSONValue::equals);
 }
 

@@ -19,6 +19,7 @@
 #include "TracemarkCore/document/JSONValue.h"
 #include "TracemarkCore/document/Markup.h"
 #include "TracemarkCore/platform/Text.h"
+#include "TracemarkCore/platform/Uuid.h"
 
 namespace tracemark::SharedEntryRules {
 
@@ -124,6 +125,7 @@ std::optional<ShotSource> shareableSource(const ShotSource& source, bool include
 template <>
 struct std::hash<tracemark::SharedEntryRules::RecordKey> {
   size_t operator()(const tracemark::SharedEntryRules::RecordKey& key) const noexcept {
-    return std::hash<std::string>{}(key.text) ^ static_cast<size_t>(key.kind);
+    return static_cast<size_t>(tracemark::KeyedHash::ofBytes(key.text)) ^
+           static_cast<size_t>(key.kind);
   }
 };

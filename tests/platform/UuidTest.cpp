@@ -81,6 +81,32 @@ TEST(KeyedHashTest, MatchesSipHashReferenceValues) {
   EXPECT_EQ(KeyedHash::of(low, high, key), 0xCC4FDD1A7D908B66u);
 }
 
+// Texts of every length modulo 8 take the same padding: the published
+// SipHash-2-4 values for messages 00, 00 01 ... of lengths 0 to 16, and the
+// byte form agreeing with the word form on whole words.
+TEST(KeyedHashTest, HashesTextsAsSipHashDoes) {
+  const KeyedHash::Key key{.k0 = 0x0706050403020100, .k1 = 0x0F0E0D0C0B0A0908};
+  std::string message;
+  for (char c = 0; c < 16; ++c) message.push_back(c);
+  const struct {
+    size_t length;
+    uint64_t expected;
+  } cases[] = {
+      {0, 0x726FDB47DD0E0E31u}, {1, 0x74F839C593DC67FDu},  {7, 0xAB0200F58B01D137u},
+      {8, 0x93F5F5799A932462u}, {15, 0xA129CA6149BE45E5u}, {16, 0x3F2ACC7F57C29BDBu},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        (KeyedHash::detail::sipHashBytes<2, 4>(key, std::string_view(message).substr(0, c.length))),
+        c.expected)
+        << c.length << " bytes";
+  }
+  EXPECT_EQ(KeyedHash::ofBytes(std::string_view(message).substr(0, 8), key),
+            KeyedHash::of(0x0706050403020100, key));
+  EXPECT_EQ(KeyedHash::ofBytes(message, key),
+            KeyedHash::of(0x0706050403020100, 0x0F0E0D0C0B0A0908, key));
+}
+
 TEST(KeyedHashTest, IdsHashUnderOneKeyForTheWholeProcess) {
   const KeyedHash::Key& key = KeyedHash::processKey();
   EXPECT_EQ(&key, &KeyedHash::processKey());
