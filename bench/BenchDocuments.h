@@ -50,6 +50,14 @@ inline Uuid uuid(Random& random) {
   return id;
 }
 
+// The id whose last four bytes hold `n` (big-endian), the rest zero: ids
+// that differ from each other only where counting does.
+inline Uuid numberedId(uint32_t n) {
+  Uuid id;
+  for (int k = 0; k < 4; ++k) id.bytes[15 - k] = static_cast<uint8_t>(n >> (8 * k));
+  return id;
+}
+
 // A note of one to `maxWords` words; about one in six words is not ASCII
 // (accents precomposed and decomposed, CJK, Greek, emoji).
 inline std::string sentence(Random& random, size_t maxWords) {

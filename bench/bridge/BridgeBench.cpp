@@ -8,6 +8,7 @@
 #include "TracemarkCore/bridge/Consent.h"
 #include "TracemarkCore/bridge/Marks.h"
 #include "TracemarkCore/document/Markup.h"
+#include "bench/BenchDocuments.h"
 
 namespace tracemark {
 namespace {
@@ -63,12 +64,6 @@ void BM_VisibleShots(benchmark::State& state) {
 }
 BENCHMARK(BM_VisibleShots)->Arg(100000);
 
-Uuid numberedId(uint32_t n) {
-  Uuid id;
-  for (int k = 0; k < 4; ++k) id.bytes[15 - k] = static_cast<uint8_t>(n >> (8 * k));
-  return id;
-}
-
 // `count` shots of 100 x 80 in a square-ish grid with gaps of 20, every
 // seventh raised.
 Markup shotGrid(int64_t count) {
@@ -76,7 +71,7 @@ Markup shotGrid(int64_t count) {
   const auto across = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(count))));
   for (int64_t k = 0; k < count; ++k) {
     Shot shot;
-    shot.id = numberedId(static_cast<uint32_t>(k));
+    shot.id = BenchDocuments::numberedId(static_cast<uint32_t>(k));
     shot.rect = Rect(static_cast<double>(k % across) * 120.0,
                      static_cast<double>(k / across) * 100.0, 100, 80);
     shot.origin = shot.rect.origin;
@@ -106,7 +101,7 @@ void BM_MarksPointsOutsideGrid(benchmark::State& state) {
   for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
   for (int64_t k = 0; k < count; ++k) {
     Item item;
-    item.id = numberedId(static_cast<uint32_t>(1000000 + k));
+    item.id = BenchDocuments::numberedId(static_cast<uint32_t>(1000000 + k));
     item.kind = ItemKind::arrow;
     const double t = static_cast<double>(k * 7919 % count) / static_cast<double>(count);
     switch (k % 4) {
@@ -139,7 +134,7 @@ void BM_MarksRedactionsOverGrid(benchmark::State& state) {
   for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
   for (int64_t k = 0; k < count; ++k) {
     Item item;
-    item.id = numberedId(static_cast<uint32_t>(1000000 + k));
+    item.id = BenchDocuments::numberedId(static_cast<uint32_t>(1000000 + k));
     item.kind = ItemKind::redaction;
     const double margin = 1 + static_cast<double>(k % 50);
     item.rect = box.insetBy(-margin, -margin);

@@ -7,15 +7,10 @@
 #include "TracemarkCore/bridge/Channel.h"
 #include "TracemarkCore/bridge/Marks.h"
 #include "TracemarkCore/document/Markup.h"
+#include "bench/BenchDocuments.h"
 
 namespace tracemark {
 namespace {
-
-Uuid numbered(uint32_t n) {
-  Uuid id;
-  for (int k = 0; k < 4; ++k) id.bytes[15 - k] = static_cast<uint8_t>(n >> (8 * k));
-  return id;
-}
 
 // 200 shots of 100 x 100 in a 20 x 10 grid with gaps, every tenth raised, and
 // `count` items of every kind spread over the canvas, gaps included: arrows
@@ -24,7 +19,7 @@ Markup canvas(int64_t count) {
   Markup markup;
   for (uint32_t k = 0; k < 200; ++k) {
     Shot shot;
-    shot.id = numbered(k);
+    shot.id = BenchDocuments::numberedId(k);
     shot.rect = Rect((k % 20) * 120.0, (k / 20) * 120.0, 100, 100);
     shot.origin = shot.rect.origin;
     shot.imageSize = shot.rect.size;
@@ -35,7 +30,7 @@ Markup canvas(int64_t count) {
     const double x = static_cast<double>((k * 37) % 2400);
     const double y = static_cast<double>((k * 53) % 1200);
     Item item;
-    item.id = numbered(static_cast<uint32_t>(1000 + k));
+    item.id = BenchDocuments::numberedId(static_cast<uint32_t>(1000 + k));
     switch (k % 6) {
       case 0:
         item.kind = ItemKind::arrow;
@@ -46,7 +41,7 @@ Markup canvas(int64_t count) {
         item.kind = ItemKind::text;
         item.string = " see here ";
         item.anchor = {x, y};
-        item.arrowID = numbered(static_cast<uint32_t>(1000 + k - 1));
+        item.arrowID = BenchDocuments::numberedId(static_cast<uint32_t>(1000 + k - 1));
         break;
       case 2:
         item.kind = ItemKind::text;
