@@ -82,8 +82,21 @@ Markup shotGrid(int64_t count) {
   return markup;
 }
 
-// Times Bridge::marks of `markup`, whose items number `count`.
-void runMarks(benchmark::State& state, const Markup& markup, int64_t count) {
+// Times Bridge::marks over shotGrid(count) with `count` items of `kind`, the
+// k-th shaped by place(item, k, box) where box is the grid's box.
+template <class Place>
+void runGridMarks(benchmark::State& state, ItemKind kind, Place place) {
+  const int64_t count = state.range(0);
+  Markup markup = shotGrid(count);
+  Rect box = Rect::null();
+  for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
+  for (int64_t k = 0; k < count; ++k) {
+    Item item;
+    item.id = BenchDocuments::numberedId(static_cast<uint32_t>(1000000 + k));
+    item.kind = kind;
+    place(item, k, box);
+    markup.items.push_back(item);
+  }
   const Bridge::Placement placement{Point{0, 0}, 2};
   for (auto _ : state) {
     auto marks = Bridge::marks(markup, placement);
@@ -96,13 +109,7 @@ void runMarks(benchmark::State& state, const Markup& markup, int64_t count) {
 // round all four sides.
 void BM_MarksPointsOutsideGrid(benchmark::State& state) {
   const int64_t count = state.range(0);
-  Markup markup = shotGrid(count);
-  Rect box = Rect::null();
-  for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
-  for (int64_t k = 0; k < count; ++k) {
-    Item item;
-    item.id = BenchDocuments::numberedId(static_cast<uint32_t>(1000000 + k));
-    item.kind = ItemKind::arrow;
+  runGridMarks(state, ItemKind::arrow, [count](Item& item, int64_t k, const Rect& box) {
     const double t = static_cast<double>(k * 7919 % count) / static_cast<double>(count);
     switch (k % 4) {
       case 0:
@@ -119,28 +126,17 @@ void BM_MarksPointsOutsideGrid(benchmark::State& state) {
         break;
     }
     item.tail = {item.head.x + 40, item.head.y + 40};
-    markup.items.push_back(item);
-  }
-  runMarks(state, markup, count);
+  });
 }
 BENCHMARK(BM_MarksPointsOutsideGrid)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // As many redactions as shots, each over the whole grid and a little past it
 // by its own margin.
 void BM_MarksRedactionsOverGrid(benchmark::State& state) {
-  const int64_t count = state.range(0);
-  Markup markup = shotGrid(count);
-  Rect box = Rect::null();
-  for (const Shot& shot : markup.shots) box = box.unionWith(shot.rect);
-  for (int64_t k = 0; k < count; ++k) {
-    Item item;
-    item.id = BenchDocuments::numberedId(static_cast<uint32_t>(1000000 + k));
-    item.kind = ItemKind::redaction;
+  runGridMarks(state, ItemKind::redaction, [](Item& item, int64_t k, const Rect& box) {
     const double margin = 1 + static_cast<double>(k % 50);
     item.rect = box.insetBy(-margin, -margin);
-    markup.items.push_back(item);
-  }
-  runMarks(state, markup, count);
+  });
 }
 BENCHMARK(BM_MarksRedactionsOverGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
