@@ -14,6 +14,7 @@
 
 #include "TracemarkCore/bridge/BridgeConfig.h"
 #include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::Bridge {
@@ -88,7 +89,7 @@ class FolderRuleIndex {
   // Each key's components in pathKey form, every one preceded by its byte
   // count so that no component can pass for two, mapped to the first entry
   // (the smallest key) with that form.
-  std::unordered_map<std::string, const FolderRules::value_type*> byKey_;
+  KeyedHash::TextMap<const FolderRules::value_type*> byKey_;
 };
 
 // The scope of a rule: none without a rule, for `notNow` and for a `project`

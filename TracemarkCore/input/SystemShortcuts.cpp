@@ -1,8 +1,9 @@
 #include "TracemarkCore/input/SystemShortcuts.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "TracemarkCore/input/Keys.h"
 #include "TracemarkCore/platform/Concat.h"
@@ -79,21 +80,25 @@ const Known* knownHotKey(int64_t id) {
 
 std::vector<Entry> entries(const PropertyList::Dictionary& dictionary) {
   std::vector<Entry> out;
-  std::unordered_set<int64_t> mentioned;
+  // Only whether a known id is mentioned matters, so no table holds the ids
+  // the dictionary names: the standard hash of an integer is the integer
+  // itself, and ids chosen to share a bucket would make every insert slow.
+  std::vector<bool> mentioned(std::size(kKnown), false);
   // The map walks its keys in byte order, so entries of one id keep that order
   // through the stable sort below.
   for (const auto& [key, entry] : dictionary) {
     const std::optional<int64_t> id = Numbers::parseInteger(key);
     if (!id || entry.dictionary() == nullptr) continue;
-    mentioned.insert(*id);
+    if (const Known* k = knownHotKey(*id)) mentioned[static_cast<size_t>(k - kKnown)] = true;
     if (!isEnabled(entry)) continue;
     const std::optional<Shortcut::Combination> bound = boundKey(entry);
     if (!bound) continue;
     out.push_back(Entry{
         .id = *id, .name = nameFor(*id), .keyCode = bound->keyCode, .modifiers = bound->modifiers});
   }
-  for (const Known& k : kKnown) {
-    if (mentioned.count(k.id) != 0) continue;
+  for (size_t i = 0; i < std::size(kKnown); ++i) {
+    const Known& k = kKnown[i];
+    if (mentioned[i]) continue;
     const Shortcut::Combination d = defaultBinding(k);
     out.push_back(Entry{
         .id = k.id, .name = std::string(k.name), .keyCode = d.keyCode, .modifiers = d.modifiers});

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "TracemarkCore/platform/KeyedHash.h"
+
 namespace tracemark::Json {
 
 class Value;
@@ -168,7 +170,8 @@ namespace detail {
 
 // Folds repeated keys of `members` (pairs of a key and a value) into one
 // each, the later value at the place of the first, keeping the order
-// otherwise; linear on average, so hostile input cannot make it quadratic.
+// otherwise. Linear on average whatever the keys: they are placed by the
+// process's keyed hash, which no set of keys can crowd into one probe chain.
 template <class Members>
 void foldRepeatedKeys(Members& members) {
   const size_t n = members.size();
@@ -212,9 +215,10 @@ void foldRepeatedKeys(Members& members) {
     constexpr uint32_t kEmpty = ~uint32_t{0};
     std::vector<uint32_t> slots(capacity, kEmpty);
     std::vector<size_t> hashes(n);
+    const KeyedHash::Key& key = KeyedHash::processKey();
     for (size_t i = 0; i < n; ++i) {
       if (kept != i) members[kept] = std::move(members[i]);
-      const size_t hash = std::hash<std::string_view>{}(keyAt(kept));
+      const auto hash = static_cast<size_t>(KeyedHash::ofBytes(keyAt(kept), key));
       size_t slot = hash & (capacity - 1);
       while (slots[slot] != kEmpty &&
              (hashes[slots[slot]] != hash || keyAt(slots[slot]) != keyAt(kept))) {

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "TracemarkCore/platform/Immortal.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 
 namespace tracemark::Text {
 
@@ -825,7 +826,7 @@ int canonicalCompare(std::string_view a, std::string_view b) {
 
 size_t canonicalHash(std::string_view text) {
   std::string storage;
-  return std::hash<std::string_view>{}(normalized(nfcNormalizer(), text, storage));
+  return static_cast<size_t>(KeyedHash::ofBytes(normalized(nfcNormalizer(), text, storage)));
 }
 
 // A grapheme boundary never falls inside a run of combining marks (marks

@@ -89,7 +89,9 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // UTF-8, not UTF-16 order): negative, zero or positive.
 int canonicalCompare(std::string_view a, std::string_view b);
 
-// A hash that agrees with canonicallyEqual.
+// A hash that agrees with canonicallyEqual: the process's keyed hash of the
+// NFC form, so texts from outside cannot choose to share a bucket. It differs
+// from one process to the next.
 size_t canonicalHash(std::string_view text);
 
 // Function objects for maps and sets keyed by text under canonical

@@ -88,17 +88,4 @@ uint64_t next64() {
 
 }  // namespace SecureRandom
 
-namespace KeyedHash {
-
-const Key& processKey() {
-  static const Key key = [] {
-    Key fresh;
-    SecureRandom::fill(&fresh.k0, sizeof fresh.k0);
-    SecureRandom::fill(&fresh.k1, sizeof fresh.k1);
-    return fresh;
-  }();
-  return key;
-}
-
-}  // namespace KeyedHash
 }  // namespace tracemark

@@ -10,6 +10,7 @@
 
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/platform/Immortal.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::StateMerge {
@@ -45,12 +46,14 @@ class CanonicalForms {
 
 // Positions of texts in one flat, open-addressed table, sized once for the
 // texts a merge step indexes; node-based maps would spend the step on
-// allocating nodes. The texts are views the caller keeps alive.
+// allocating nodes. The texts are views the caller keeps alive; they are placed
+// by the process's keyed hash, since state files merge text from other
+// processes and, through sync, other machines.
 class TextTable {
  public:
   static constexpr uint32_t kMissing = UINT32_MAX;
 
-  explicit TextTable(size_t expected) {
+  explicit TextTable(size_t expected) : key_(KeyedHash::processKey()) {
     size_t capacity = 16;
     while (capacity < 2 * expected) capacity *= 2;
     slots_.resize(capacity);
@@ -60,16 +63,17 @@ class TextTable {
   // already there, changes nothing and returns its position.
   uint32_t insert(std::string_view text, uint32_t position) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    Slot& slot = slots_[probe(text, std::hash<std::string_view>{}(text))];
+    const size_t hash = hashOf(text);
+    Slot& slot = slots_[probe(text, hash)];
     if (slot.position != kMissing) return slot.position;
-    slot = Slot{std::hash<std::string_view>{}(text), text, position};
+    slot = Slot{hash, text, position};
     ++used_;
     return kMissing;
   }
 
   // The position under `text`, or kMissing.
   uint32_t find(std::string_view text) const {
-    return slots_[probe(text, std::hash<std::string_view>{}(text))].position;
+    return slots_[probe(text, hashOf(text))].position;
   }
 
   bool contains(std::string_view text) const { return find(text) != kMissing; }
@@ -101,6 +105,11 @@ class TextTable {
     }
   }
 
+  size_t hashOf(std::string_view text) const {
+    return static_cast<size_t>(KeyedHash::ofBytes(text, key_));
+  }
+
+  KeyedHash::Key key_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
 };

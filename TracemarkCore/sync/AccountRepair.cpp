@@ -1,10 +1,9 @@
 #include "TracemarkCore/sync/AccountRepair.h"
 
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "TracemarkCore/platform/Immortal.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 #include "TracemarkCore/platform/Text.h"
 
 namespace tracemark::AccountRepair {
@@ -13,20 +12,24 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// Ids, projects and list entries come from every signed-in account's synced
+// lists, so their tables are placed by the keyed hash.
+using Texts = KeyedHash::TextSet<>;
+
 const Strings& listOf(const Account& account, std::string_view key) {
   static const Immortal<Strings> empty;
   const auto it = account.lists.find(key);
   return it == account.lists.end() ? *empty : it->second;
 }
 
-std::unordered_set<std::string> upperCased(const std::set<std::string>& ids) {
-  std::unordered_set<std::string> out;
+Texts upperCased(const std::set<std::string>& ids) {
+  Texts out;
   for (const std::string& id : ids) out.insert(Text::upper(id));
   return out;
 }
 
 // Own shots filed per project, by account id.
-using Tally = std::unordered_map<std::string, std::unordered_map<std::string, long>>;
+using Tally = KeyedHash::TextMap<KeyedHash::TextMap<long>>;
 
 long countOf(const Tally& tally, const std::string& account, const std::string& project) {
   const auto byAccount = tally.find(account);
@@ -52,7 +55,7 @@ void put(Removals& removals, std::string_view key, Strings entries) {
 // Adds to `into` the entries of `more` it lacks, counting repeats: each entry
 // ends up as often as the longer of the two holds it.
 void mergeEntries(Strings& into, const Strings& more) {
-  std::unordered_map<std::string, size_t> held;
+  KeyedHash::TextMap<size_t> held;
   for (const std::string& entry : into) ++held[entry];
   for (const std::string& entry : more) {
     size_t& n = held[entry];
@@ -84,7 +87,7 @@ std::string filedShotID(std::string_view entry) { return Text::upper(leadingFiel
 std::string shotID(std::string_view entry) { return Text::upper(entry); }
 
 Plan plan(const std::vector<Account>& accounts) {
-  std::vector<std::unordered_set<std::string>> owned;
+  std::vector<Texts> owned;
   owned.reserve(accounts.size());
   for (const Account& account : accounts) owned.push_back(upperCased(account.own));
 
@@ -100,7 +103,7 @@ Plan plan(const std::vector<Account>& accounts) {
   Plan result;
   for (size_t a = 0; a < accounts.size(); ++a) {
     const Account& account = accounts[a];
-    std::unordered_set<std::string> foreign;
+    Texts foreign;
     std::set<std::string> otherIds;
     for (size_t o = 0; o < accounts.size(); ++o) {
       if (accounts[o].id == account.id) continue;
@@ -110,7 +113,7 @@ Plan plan(const std::vector<Account>& accounts) {
       }
     }
 
-    std::unordered_set<std::string> dropped;
+    Texts dropped;
     Strings droppedEntries;
     for (const std::string& entry : listOf(account, "rail.projects")) {
       const std::string project(leadingField(entry));
@@ -156,7 +159,7 @@ Plan plan(const std::vector<Account>& accounts) {
 
 std::vector<std::string> removing(const std::vector<std::string>& remove,
                                   const std::vector<std::string>& list) {
-  const std::unordered_set<std::string_view> gone(remove.begin(), remove.end());
+  const KeyedHash::TextSet<std::string_view> gone(remove.begin(), remove.end());
   return picked(list, [&](const std::string& e) { return gone.count(e) == 0; });
 }
 

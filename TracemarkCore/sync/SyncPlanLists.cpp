@@ -8,6 +8,7 @@
 
 #include "TracemarkCore/platform/IdTable.h"
 #include "TracemarkCore/platform/Immortal.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 #include "TracemarkCore/platform/OptionalText.h"
 #include "TracemarkCore/sync/SyncPlan.h"
 
@@ -202,7 +203,7 @@ std::string stripCopyNumber(std::string_view name) {
 std::map<std::string, std::string> deviceLabels(const std::vector<Device>& devices) {
   std::vector<std::string> families;
   families.reserve(devices.size());
-  std::unordered_map<std::string, size_t> familyCount;
+  KeyedHash::TextMap<size_t> familyCount;
   for (const Device& device : devices) {
     families.push_back(modelFamily(device.model));
     if (!families.back().empty()) ++familyCount[families.back()];

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 
 #include "TracemarkCore/platform/Immortal.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 
 namespace tracemark::CommentTags {
 namespace {
@@ -58,7 +58,7 @@ std::vector<Tag> tags(std::string_view text) {
 
 std::vector<std::string> ranked(std::span<const std::string> texts) {
   std::vector<Ranked> entries;
-  std::unordered_map<std::string, size_t> byKey;  // composed lower-cased key to entry
+  KeyedHash::TextMap<size_t> byKey;  // composed lower-cased key to entry
   for (const std::string& text : texts) {
     Text::CanonicalSet spellings;
     for (Tag& tag : tags(text)) {

@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "TracemarkCore/platform/KeyedHash.h"
 #include "TracemarkCore/platform/Text.h"
 #include "TracemarkCore/platform/TextSplit.h"
 #include "TracemarkCore/team/SharedWork.h"
@@ -93,7 +93,7 @@ class MemberIndex {
 
  private:
   static constexpr size_t kSeveral = static_cast<size_t>(-1);
-  using Keys = std::unordered_map<std::string, size_t>;
+  using Keys = KeyedHash::TextMap<size_t>;
 
   // A member may hold one key twice (a name equal to the local part), which
   // still names that member alone.
@@ -162,7 +162,7 @@ std::vector<std::string> mentioned(std::string_view text, const std::vector<Pers
   if (tokens.empty()) return accounts;
   const MemberIndex index(people);
   // A comment repeats its mentions, so each spelling is looked up once.
-  std::unordered_map<std::string, std::optional<size_t>> named;
+  KeyedHash::TextMap<std::optional<size_t>> named;
   std::vector<bool> listed(people.size(), false);
   Text::CanonicalSet seen;
   for (const std::string& token : tokens) {

@@ -135,8 +135,8 @@ bool endsInMultiLabelSuffix(const std::vector<std::string_view>& labels) {
 
 }  // namespace
 
-const std::unordered_set<std::string_view>& multiLabelSuffixes() {
-  static const Immortal<std::unordered_set<std::string_view>> set(kMultiLabelSuffixes.begin(),
+const KeyedHash::TextSet<std::string_view>& multiLabelSuffixes() {
+  static const Immortal<KeyedHash::TextSet<std::string_view>> set(kMultiLabelSuffixes.begin(),
                                                                   kMultiLabelSuffixes.end());
   return *set;
 }

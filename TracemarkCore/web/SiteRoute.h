@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "TracemarkCore/platform/Date.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 
 namespace tracemark::SiteRoute {
 
@@ -31,7 +31,7 @@ struct Place {
 
 // The 95 two-label public suffixes ("co.uk", "github.io", ...) under which a
 // site takes three labels, lower case, built once on first use.
-const std::unordered_set<std::string_view>& multiLabelSuffixes();
+const KeyedHash::TextSet<std::string_view>& multiLabelSuffixes();
 
 // The lower-cased host of an "http" or "https" address, "https://" assumed
 // when the trimmed text holds no "://" at all; one trailing "." removed (so
@@ -72,6 +72,7 @@ struct Rule {
 
   friend bool operator==(const Rule&, const Rule&) = default;
 
+  // For tables of rules: the process's keyed hash of both fields.
   struct Hash {
     size_t operator()(const Rule& rule) const;
   };

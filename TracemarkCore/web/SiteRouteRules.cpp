@@ -1,9 +1,9 @@
 // The routing rules, the memory of answers and the decision of SiteRoute.h.
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 
 #include "TracemarkCore/platform/Concat.h"
+#include "TracemarkCore/platform/KeyedHash.h"
 #include "TracemarkCore/web/SiteRoute.h"
 
 namespace tracemark::SiteRoute {
@@ -13,8 +13,8 @@ namespace {
 Date later(Date now) { return Date{now.secondsSinceReference + answerLife}; }
 
 // The ids of the places that can take shots.
-std::unordered_set<std::string_view> addableIds(const std::vector<Place>& places) {
-  std::unordered_set<std::string_view> ids;
+KeyedHash::TextSet<std::string_view> addableIds(const std::vector<Place>& places) {
+  KeyedHash::TextSet<std::string_view> ids;
   for (const Place& place : places) {
     if (place.canAdd) ids.insert(place.id);
   }
@@ -60,8 +60,10 @@ struct OnSite {
 std::string Rule::line() const { return Text::concat({project, "\t", domain}); }
 
 size_t Rule::Hash::operator()(const Rule& rule) const {
-  const size_t h = std::hash<std::string>()(rule.project);
-  return h ^ (std::hash<std::string>()(rule.domain) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  // Each field hashed apart, then the pair, so that no split of one text
+  // between the two fields can pass for another.
+  return static_cast<size_t>(
+      KeyedHash::of(KeyedHash::ofBytes(rule.project), KeyedHash::ofBytes(rule.domain)));
 }
 
 std::optional<Rule> parseRule(std::string_view line) {
@@ -166,13 +168,13 @@ Decision decide(const Shot& shot, const std::vector<Place>& places,
   const std::string& s = *pageSite;
 
   // A rule for the site, the order of `places` deciding among its projects.
-  std::unordered_set<std::string_view> ruled;
+  KeyedHash::TextSet<std::string_view> ruled;
   const std::vector<Rule> parsed = parseRules(rules);
   for (const Rule& rule : parsed) {
     if (rule.domain == s) ruled.insert(rule.project);
   }
   if (!ruled.empty()) {
-    const std::unordered_set<std::string_view> addable = addableIds(places);
+    const KeyedHash::TextSet<std::string_view> addable = addableIds(places);
     for (const Place& place : places) {
       if (ruled.count(place.id) == 0 || addable.count(place.id) == 0) continue;
       if (isCurrent(shot, place.id)) return Decision::none();

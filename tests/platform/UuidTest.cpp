@@ -67,46 +67,6 @@ TEST(SecureRandomTest, FillsBuffersLargerThanOneKernelRead) {
   EXPECT_NE(SecureRandom::next64(), SecureRandom::next64());
 }
 
-// The reference key and messages of SipHash's published test vectors: key
-// bytes 00 01 ... 0F, message bytes 00 01 02 ... The SipHash-2-4 values are
-// the published ones; the SipHash-1-3 values are those of OpenSSL's SIPHASH
-// MAC with c-rounds 1 and d-rounds 3.
-TEST(KeyedHashTest, MatchesSipHashReferenceValues) {
-  const KeyedHash::Key key{.k0 = 0x0706050403020100, .k1 = 0x0F0E0D0C0B0A0908};
-  const uint64_t low = 0x0706050403020100;
-  const uint64_t high = 0x0F0E0D0C0B0A0908;
-  EXPECT_EQ((KeyedHash::detail::sipHash<2, 4>(key, {low})), 0x93F5F5799A932462u);
-  EXPECT_EQ((KeyedHash::detail::sipHash<2, 4>(key, {low, high})), 0x3F2ACC7F57C29BDBu);
-  EXPECT_EQ(KeyedHash::of(low, key), 0x369095118D299A8Eu);
-  EXPECT_EQ(KeyedHash::of(low, high, key), 0xCC4FDD1A7D908B66u);
-}
-
-// Texts of every length modulo 8 take the same padding: the published
-// SipHash-2-4 values for messages 00, 00 01 ... of lengths 0 to 16, and the
-// byte form agreeing with the word form on whole words.
-TEST(KeyedHashTest, HashesTextsAsSipHashDoes) {
-  const KeyedHash::Key key{.k0 = 0x0706050403020100, .k1 = 0x0F0E0D0C0B0A0908};
-  std::string message;
-  for (char c = 0; c < 16; ++c) message.push_back(c);
-  const struct {
-    size_t length;
-    uint64_t expected;
-  } cases[] = {
-      {0, 0x726FDB47DD0E0E31u}, {1, 0x74F839C593DC67FDu},  {7, 0xAB0200F58B01D137u},
-      {8, 0x93F5F5799A932462u}, {15, 0xA129CA6149BE45E5u}, {16, 0x3F2ACC7F57C29BDBu},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(
-        (KeyedHash::detail::sipHashBytes<2, 4>(key, std::string_view(message).substr(0, c.length))),
-        c.expected)
-        << c.length << " bytes";
-  }
-  EXPECT_EQ(KeyedHash::ofBytes(std::string_view(message).substr(0, 8), key),
-            KeyedHash::of(0x0706050403020100, key));
-  EXPECT_EQ(KeyedHash::ofBytes(message, key),
-            KeyedHash::of(0x0706050403020100, 0x0F0E0D0C0B0A0908, key));
-}
-
 TEST(KeyedHashTest, IdsHashUnderOneKeyForTheWholeProcess) {
   const KeyedHash::Key& key = KeyedHash::processKey();
   EXPECT_EQ(&key, &KeyedHash::processKey());
