@@ -2,10 +2,13 @@
 #include <simdjson.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "TracemarkCore/json/Json.h"
 #include "tests/json/JsonOracle.h"
+#include "tests/platform/CraftedKeys.h"
 
 namespace tracemark {
 namespace {
@@ -132,6 +135,53 @@ void BM_SimdjsonTreeBaseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SimdjsonTreeBaseline)->Unit(benchmark::kMillisecond);
+
+// One object of `count` members whose names come from `names`, as a reply or
+// a shared document could hold them.
+std::string objectOf(const std::vector<std::string>& names, size_t count) {
+  std::string text = "{";
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += '"' + names[i] + "\":" + std::to_string(i);
+  }
+  return text + "}";
+}
+
+// Member names that all share one value of the standard string hash.
+const std::vector<std::string>& craftedNames() {
+  static const std::vector<std::string> names =
+      CraftedKeys::colliding(20000, CraftedKeys::jsonPlain());
+  return names;
+}
+
+void parseObject(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    Outcome<Json::Value> value = Json::parse(text);
+    if (!value.ok()) std::abort();
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_JsonParseCraftedKeys(benchmark::State& state) {
+  parseObject(state, objectOf(craftedNames(), static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_JsonParseCraftedKeys)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Baseline: random names of the same length and letters.
+void BM_JsonParseRandomKeys(benchmark::State& state) {
+  static const std::vector<std::string> names = [] {
+    const std::string letters = CraftedKeys::jsonPlain();
+    std::mt19937_64 random(11);
+    std::vector<std::string> out(craftedNames().size(), std::string(craftedNames()[0].size(), ' '));
+    for (std::string& name : out) {
+      for (char& c : name) c = letters[random() % letters.size()];
+    }
+    return out;
+  }();
+  parseObject(state, objectOf(names, static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_JsonParseRandomKeys)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tracemark

@@ -8,6 +8,7 @@
 #include "TracemarkCore/team/CommentTags.h"
 #include "TracemarkCore/team/PeopleMatch.h"
 #include "bench/BenchDocuments.h"
+#include "tests/platform/CraftedKeys.h"
 
 namespace tracemark {
 namespace {
@@ -135,6 +136,26 @@ void BM_PeopleMergeDuplicates(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PeopleMergeDuplicates)->Arg(30 << 10)->Arg(300 << 10)->Unit(benchmark::kMillisecond);
+
+// Addresses that all share one value of the standard string hash, each twice
+// under another name, as a pasted or synced list could hold them.
+void BM_PeopleMergeCraftedAddresses(benchmark::State& state) {
+  static const std::vector<std::string> addresses = CraftedKeys::colliding(
+      20000, "abcdefghijklmnopqrstuvwxyz0123456789!#$%&'*+-/=?^_`{|}~.", "", "@example.com");
+  std::vector<PeopleMatch::Person> people;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < static_cast<size_t>(state.range(0)); ++i) {
+      people.push_back(PeopleMatch::Person{
+          .name = round == 0 ? "Al" : "Alice", .email = addresses[i], .picture = "", .count = 1});
+    }
+  }
+  for (auto _ : state) {
+    auto merged = PeopleMatch::merge(people);
+    benchmark::DoNotOptimize(merged);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeopleMergeCraftedAddresses)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Comments of about 200 characters with a few tags each, some in other
 // scripts and letter cases.

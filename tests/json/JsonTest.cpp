@@ -11,6 +11,7 @@
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/json/JsonEnum.h"
 #include "tests/json/JsonOracle.h"
+#include "tests/platform/CraftedKeys.h"
 
 namespace tracemark {
 namespace {
@@ -275,6 +276,35 @@ TEST(JsonParseTest, KeepsValueKindsKeyOrderAndTheLaterOfRepeatedKeys) {
   EXPECT_EQ(doc->find("b")->kind(), Tree::Kind::boolean);
   // A paired surrogate escape becomes one four-byte scalar.
   EXPECT_EQ(*doc->find("s"), Tree("\xF0\x9F\x98\x80\xC3\xA9"));
+}
+
+// Member names made to share one standard hash value, every third of them
+// repeated later with another value: each name stays once, at its first
+// place, with its last value.
+TEST(JsonParseTest, NamesSharingOneStandardHashFoldAsAnyOthers) {
+  const std::vector<std::string> names = CraftedKeys::colliding(3000, CraftedKeys::jsonPlain());
+  std::string text = "{";
+  std::vector<std::pair<std::string, int64_t>> expected;
+  std::map<std::string, size_t> placeOf;
+  const auto add = [&](const std::string& name, int64_t value) {
+    text += (text.size() > 1 ? ",\"" : "\"") + name + "\":" + std::to_string(value);
+    const auto [at, added] = placeOf.try_emplace(name, expected.size());
+    if (added) {
+      expected.emplace_back(name, value);
+    } else {
+      expected[at->second].second = value;
+    }
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    add(names[i], static_cast<int64_t>(i));
+    if (i % 3 == 2) add(names[i - 2], -static_cast<int64_t>(i));
+  }
+  text += "}";
+  const Outcome<Tree> doc = Json::parse(text);
+  ASSERT_TRUE(doc.ok());
+  std::vector<std::pair<std::string, int64_t>> read;
+  for (const auto& [key, value] : *doc->asObject()) read.emplace_back(key, *value.asInt64());
+  EXPECT_EQ(read, expected);
 }
 
 TEST(JsonParseTest, WrittenTextReadsBackAsTheSameTree) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TracemarkCore/sync/SyncPlan.h"
+#include "tests/platform/CraftedKeys.h"
 
 namespace tracemark::SyncPlan {
 namespace {
@@ -60,6 +61,30 @@ TEST(SyncPlanListsTest, Changes) {
   const Changes same = changes({"caf\u00e9"}, {"cafe\u0301"});
   EXPECT_TRUE(same.added.empty());
   EXPECT_TRUE(same.removed.empty());
+}
+
+// Entries made to share one standard hash value, as a synced list from
+// another device could hold them: each is still told from every other.
+TEST(SyncPlanListsTest, EntriesSharingOneStandardHash) {
+  const Lines crafted = CraftedKeys::colliding(2000, CraftedKeys::printable());
+  const Lines old(crafted.begin(), crafted.begin() + 1500);
+  const Lines updated(crafted.begin() + 500, crafted.end());
+  const Changes both = changes(old, updated);
+  EXPECT_EQ(both.added, Lines(crafted.begin() + 1500, crafted.end()));
+  EXPECT_EQ(both.removed, Lines(crafted.begin(), crafted.begin() + 500));
+
+  // Keyed lines: mine changed the value of the even keys, theirs dropped
+  // the first 500.
+  Lines base, theirs, mine, expected;
+  for (size_t i = 0; i < 1000; ++i) {
+    base.push_back(crafted[i] + "\t0");
+    mine.push_back(crafted[i] + (i % 2 == 0 ? "\tm" : "\t0"));
+    if (i >= 500) {
+      theirs.push_back(base.back());
+      expected.push_back(mine.back());
+    }
+  }
+  EXPECT_EQ(mergeLines(base, theirs, mine), expected);
 }
 
 Date at(double hour) { return Date{hour * 3600}; }

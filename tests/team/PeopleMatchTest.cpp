@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TracemarkCore/team/PeopleMatch.h"
+#include "tests/platform/CraftedKeys.h"
 
 namespace tracemark::PeopleMatch {
 
@@ -69,6 +70,19 @@ TEST(PeopleMatchTest, Merge) {
        {known("A", "a@x.io", "", most), known("B", "b@x.io", "", least)}},
   };
   for (const Case& c : cases) EXPECT_EQ(PeopleMatch::merge(c.in), c.out) << c.name;
+}
+
+// Addresses made to share one standard hash value, each listed twice: once
+// with a short name, then with a longer one that replaces it.
+TEST(PeopleMatchTest, MergeTellsApartAddressesSharingOneStandardHash) {
+  const std::vector<std::string> addresses = CraftedKeys::colliding(
+      2000, "abcdefghijklmnopqrstuvwxyz0123456789!#$%&'*+-/=?^_`{|}~.", "", "@example.com");
+  People in, expected;
+  for (const char* name : {"Al", "Alice"}) {
+    for (const std::string& address : addresses) in.push_back(known(name, address));
+  }
+  for (const std::string& address : addresses) expected.push_back(known("Alice", address, "", 2));
+  EXPECT_EQ(PeopleMatch::merge(in), expected);
 }
 
 TEST(PeopleMatchTest, Score) {
