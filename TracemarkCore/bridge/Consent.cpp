@@ -25,15 +25,6 @@ void forEachPart(std::string_view path, Each each) {
   }
 }
 
-// Appends the file-name key of `component` to an index key, preceded by its
-// byte count so that no component can pass for two.
-void appendKeyPart(std::string& out, std::string_view component) {
-  const std::string key = Text::fileNameKey(component);
-  out += std::to_string(key.size());
-  out += ':';
-  out += key;
-}
-
 // The text with case and diacritics folded away: decomposed, nonspacing marks
 // dropped, case-folded, composed again.
 std::string searchKey(std::string_view text) {
@@ -127,37 +118,47 @@ std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
   return std::make_pair(kept->first, kept->second);
 }
 
-FolderRuleIndex::FolderRuleIndex(const FolderRules& rules) {
-  byKey_.reserve(rules.size());
-  std::string key;
+FolderRuleIndex::FolderRuleIndex(const FolderRules& rules) : entries_{nullptr} {
+  children_.reserve(rules.size());
+  std::string edge;
   for (const auto& entry : rules) {
-    key.clear();
+    uint32_t node = 0;
     forEachPart(entry.first, [&](std::string_view piece) {
-      appendKeyPart(key, piece);
+      setEdge(edge, node, piece);
+      const auto [child, added] =
+          children_.try_emplace(edge, static_cast<uint32_t>(entries_.size()));
+      if (added) entries_.push_back(nullptr);
+      node = child->second;
       return true;
     });
     // The map iterates in canonical key order, so the first entry of a form
     // is the smallest key, which is the one that wins a tie of depth.
-    byKey_.emplace(key, &entry);
+    if (entries_[node] == nullptr) entries_[node] = &entry;
   }
+}
+
+void FolderRuleIndex::setEdge(std::string& edge, uint32_t node, std::string_view component) {
+  edge = std::to_string(node);
+  edge += ':';
+  edge += Text::fileNameKey(component);
 }
 
 const FolderRules::value_type* FolderRuleIndex::find(std::string_view path) const {
   // A rule matches at depth d exactly when its form is the path's first d
-  // components, so the deepest rule is the longest such prefix stored.
-  std::string key;
-  std::vector<size_t> ends = {0};
+  // components, so the deepest rule lies on the path's own walk down the
+  // tree, which ends at the first component no rule continues with.
+  uint32_t node = 0;
+  const FolderRules::value_type* deepest = entries_[0];
+  std::string edge;
   forEachPart(path, [&](std::string_view piece) {
-    appendKeyPart(key, piece);
-    ends.push_back(key.size());
+    setEdge(edge, node, piece);
+    const auto child = children_.find(edge);
+    if (child == children_.end()) return false;
+    node = child->second;
+    if (entries_[node] != nullptr) deepest = entries_[node];
     return true;
   });
-  for (size_t d = ends.size(); d > 0; --d) {
-    key.resize(ends[d - 1]);
-    const auto found = byKey_.find(key);
-    if (found != byKey_.end()) return found->second;
-  }
-  return nullptr;
+  return deepest;
 }
 
 Scope scopeFor(const std::optional<Folder>& rule) {

@@ -4,6 +4,7 @@
 // without a project, or an unreadable configuration grants nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,9 @@ std::vector<std::string> pathKey(std::string_view path);
 
 // The folder rules brought into pathKey form once, for callers that look up
 // many paths under the same rules (one scan of every rule per path is what
-// makes folderRule costly). Holds pointers into `rules`, which must outlive
-// the index unchanged.
+// makes folderRule costly). A look-up reads each component of the path once,
+// and stops at the first one that no rule goes on with, however deep the
+// path. Holds pointers into `rules`, which must outlive the index unchanged.
 class FolderRuleIndex {
  public:
   explicit FolderRuleIndex(const FolderRules& rules);
@@ -86,10 +88,16 @@ class FolderRuleIndex {
   const FolderRules::value_type* find(std::string_view path) const;
 
  private:
-  // Each key's components in pathKey form, every one preceded by its byte
-  // count so that no component can pass for two, mapped to the first entry
-  // (the smallest key) with that form.
-  KeyedHash::TextMap<const FolderRules::value_type*> byKey_;
+  // `edge` set to the key of the step from `node` by `component`: the node's
+  // number, ":" and the component's pathKey form.
+  static void setEdge(std::string& edge, uint32_t node, std::string_view component);
+
+  // The rules' keys as a tree of components: node 0 is the root, which "/"
+  // names, and each step down is stored under its edge key.
+  KeyedHash::TextMap<uint32_t> children_;
+  // By node, the first entry (the smallest key) whose components lead there;
+  // null where no rule ends.
+  std::vector<const FolderRules::value_type*> entries_;
 };
 
 // The scope of a rule: none without a rule, for `notNow` and for a `project`

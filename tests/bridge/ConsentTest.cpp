@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,36 @@ TEST(ConsentTest, TheIndexKeepsComponentBoundariesAndTheSmallestKey) {
   };
   const Bridge::FolderRuleIndex index(rules);
   for (const Case& c : cases) expectRuleKey(rules, index, c.path, c.key);
+}
+
+// Random rules and paths over a few components in several spellings (case,
+// composed and decomposed, "." and empty components): the index names the
+// rule the scan names, whatever the depth at which the walk down stops.
+TEST(ConsentTest, TheIndexAgreesWithTheScanOnRandomRules) {
+  const char* components[] = {"a", "A", "b", "1:a", "\u00e9", "e\u0301", "\u00c9", ".", ""};
+  std::mt19937 random(5);
+  const auto pathOf = [&](size_t maxDepth) {
+    std::string path = random() % 4 == 0 ? "" : "/";
+    const size_t depth = random() % (maxDepth + 1);
+    for (size_t d = 0; d < depth; ++d) {
+      path += components[random() % std::size(components)];
+      path += '/';
+    }
+    return path;
+  };
+  for (int round = 0; round < 300; ++round) {
+    FolderRules rules;
+    const size_t count = random() % 12;
+    for (size_t r = 0; r < count; ++r) rules[pathOf(4)] = project(std::to_string(r));
+    const Bridge::FolderRuleIndex index(rules);
+    for (int look = 0; look < 20; ++look) {
+      const std::string path = pathOf(6);
+      const auto rule = Bridge::folderRule(path, rules);
+      const auto* indexed = index.find(path);
+      ASSERT_EQ(indexed != nullptr, rule.has_value()) << path;
+      if (rule) EXPECT_EQ(indexed->first, rule->first) << path;
+    }
+  }
 }
 
 TEST(ConsentTest, ScopesFailClosed) {
