@@ -119,7 +119,11 @@ std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
 }
 
 FolderRuleIndex::FolderRuleIndex(const FolderRules& rules) : entries_{nullptr} {
-  children_.reserve(rules.size());
+  size_t steps = 0;
+  for (const auto& entry : rules) {
+    forEachPart(entry.first, [&](std::string_view) { return ++steps > 0; });
+  }
+  children_.reserve(steps);
   std::string edge;
   for (const auto& entry : rules) {
     uint32_t node = 0;

@@ -42,6 +42,23 @@ void BM_FolderRule(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderRule)->Arg(10000);
 
+// An agent's folder of N components, under a rule as deep as itself and a
+// shallow one: the index is built and asked once, as a session's look-up does.
+void BM_FolderRuleIndexDeepPath(benchmark::State& state) {
+  std::string path;
+  for (int64_t i = 0; i < state.range(0); ++i) path += "/a";
+  Bridge::FolderRules rules;
+  rules[path] = Bridge::Folder{Bridge::Folder::Kind::all, std::nullopt, Date{}};
+  rules["/a"] = Bridge::Folder{Bridge::Folder::Kind::notNow, std::nullopt, Date{}};
+  path += "/b";
+  for (auto _ : state) {
+    const Bridge::FolderRuleIndex index(rules);
+    benchmark::DoNotOptimize(index.find(path));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FolderRuleIndexDeepPath)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The visible entries of a project among N stored shot references, a third of
 // them in the project, some hidden or not servable, many with equal dates.
 void BM_VisibleShots(benchmark::State& state) {
