@@ -521,16 +521,162 @@ const icu::Normalizer2* nfdNormalizer() {
   return cachedNormalizer<&icu::Normalizer2::getNFDInstance>();
 }
 
+// ICU puts non-starters in canonical order by insertion, each walking back
+// over every mark of a higher class before it: a run of k marks costs k
+// squared, and a name or title from another machine can be one 80 KB run. A
+// run can only hold the non-starters of consecutive scalars that lack a
+// decomposition boundary before them, plus the trailing marks of the scalar
+// before those, and no decomposition is longer than four scalars; so while no
+// more than this many such scalars follow one another ICU's cost per run stays
+// a few thousand steps, and past it `normalized` puts the text in order itself.
+constexpr size_t kLongMarkRun = 32;
+
+// One bit for each scalar of the first two planes (where the marks and the
+// emoji are) that lacks a decomposition boundary before it, so that the scan
+// for long runs costs ordinary text a table lookup per scalar rather than a
+// call into ICU. Empty without ICU's data.
+using BoundaryBits = std::array<uint64_t, 0x20000 / 64>;
+
+const BoundaryBits& withoutBoundaryBefore() {
+  static const BoundaryBits bits = [] {
+    BoundaryBits out{};
+    const icu::Normalizer2* decomposer = nfdNormalizer();
+    for (UChar32 c = 0; c < 0x20000 && decomposer != nullptr; ++c) {
+      if (!decomposer->hasBoundaryBefore(c)) out[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+    return out;
+  }();
+  return bits;
+}
+
+struct NormalScan {
+  bool wellFormed = true;
+  bool longMarkRun = false;  // meaningful only when well-formed
+};
+
+// One pass in place of isValidUtf8, so that ordinary text pays nothing more
+// for the guard: whether `text` is well-formed (stopping at the first fault)
+// and whether it has more than kLongMarkRun consecutive scalars without a
+// decomposition boundary before them.
+NormalScan scanForNormalizing(const icu::Normalizer2& decomposer, std::string_view text) {
+  const BoundaryBits& bits = withoutBoundaryBefore();
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t length = text.size();
+  NormalScan scan;
+  size_t run = 0;
+  for (size_t i = 0; i < length;) {
+    if (s[i] < 0x80) {
+      run = 0;
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) {
+      scan.wellFormed = false;
+      return scan;
+    }
+    const bool boundary =
+        c < 0x20000 ? ((bits[c >> 6] >> (c & 63)) & 1) == 0 : decomposer.hasBoundaryBefore(c) != 0;
+    run = boundary ? 0 : run + 1;
+    scan.longMarkRun |= run > kLongMarkRun;
+  }
+  return scan;
+}
+
+// NFD by its definition, in n log n however the marks arrive: each scalar's
+// full canonical decomposition (the NFD instance's, Hangul included), then
+// each run of non-starters stably sorted by the normaliser's own combining
+// classes, which is the order ICU reaches by insertion. `text` is well-formed.
+std::string sortedDecomposition(const icu::Normalizer2& decomposer, std::string_view text) {
+  struct Mark {
+    uint8_t combiningClass;
+    char32_t scalar;
+  };
+  std::string out;
+  out.reserve(text.size());
+  std::vector<Mark> run;
+  const auto flush = [&] {
+    std::stable_sort(run.begin(), run.end(), [](const Mark& a, const Mark& b) {
+      return a.combiningClass < b.combiningClass;
+    });
+    for (const Mark& m : run) appendScalar(out, m.scalar);
+    run.clear();
+  };
+  const auto add = [&](char32_t c) {
+    const uint8_t combiningClass = decomposer.getCombiningClass(static_cast<UChar32>(c));
+    if (combiningClass == 0) {
+      flush();
+      appendScalar(out, c);
+    } else {
+      run.push_back({combiningClass, c});
+    }
+  };
+  icu::UnicodeString decomposition;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = decodeAt(text, i);
+    if (c < 0x80) {
+      flush();
+      out.push_back(static_cast<char>(c));
+    } else if (!decomposer.getDecomposition(static_cast<UChar32>(c), decomposition)) {
+      add(c);
+    } else {
+      for (int32_t k = 0; k < decomposition.length();) {
+        const UChar32 d = decomposition.char32At(k);
+        k += U16_LENGTH(d);
+        add(static_cast<char32_t>(d));
+      }
+    }
+  }
+  flush();
+  return out;
+}
+
 // `text` in the normaliser's form, allocating only when the text is not
 // already in it (ASCII always is). The view points into `text` or `storage`.
 std::string_view normalized(const icu::Normalizer2* normalizer, std::string_view text,
                             std::string& storage) {
   if (isAscii(text)) return text;
+  // Both instances come from one data file: they are there or missing together.
+  const icu::Normalizer2* decomposer = nfdNormalizer();
+  if (normalizer == nullptr || decomposer == nullptr) {
+    std::string repaired;
+    storage.assign(wellFormed(text, repaired));
+    return storage;
+  }
   std::string repaired;
-  const std::string_view src = wellFormed(text, repaired);
-  if (normalizer == nullptr || src.size() > kIcuMax) {
+  std::string_view src = text;
+  NormalScan scan = scanForNormalizing(*decomposer, src);
+  if (!scan.wellFormed) {
+    repaired = repairUtf8(text);
+    src = repaired;
+    scan = scanForNormalizing(*decomposer, src);
+  }
+  if (src.size() > kIcuMax) {
     storage.assign(src);
     return storage;
+  }
+  // Before ICU sees a long run, even its quick check, which reorders a run
+  // that follows a character combining backward.
+  if (scan.longMarkRun) {
+    std::string decomposed = sortedDecomposition(*decomposer, src);
+    if (normalizer == decomposer) {
+      if (decomposed == text) return text;
+      storage = std::move(decomposed);
+      return storage;
+    }
+    // ICU composes text already in canonical order in linear time; a
+    // decomposition past ICU's reach goes the way it always went.
+    if (decomposed.size() <= kIcuMax) {
+      std::string out;
+      icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(decomposed.size()));
+      UErrorCode status = U_ZERO_ERROR;
+      normalizer->normalizeUTF8(0, piece(decomposed), sink, nullptr, status);
+      if (!U_SUCCESS(status)) out.assign(src);
+      if (out == text) return text;
+      storage = std::move(out);
+      return storage;
+    }
   }
   UErrorCode status = U_ZERO_ERROR;
   if (normalizer->isNormalizedUTF8(piece(src), status) && U_SUCCESS(status)) {
