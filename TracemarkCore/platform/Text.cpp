@@ -646,11 +646,18 @@ std::string_view normalized(const icu::Normalizer2* normalizer, std::string_view
   }
   std::string repaired;
   std::string_view src = text;
-  NormalScan scan = scanForNormalizing(*decomposer, src);
-  if (!scan.wellFormed) {
-    repaired = repairUtf8(text);
-    src = repaired;
+  NormalScan scan;
+  // Every scalar of a long run takes two bytes or more, so short texts (most
+  // names and keys) have no room for one and skip the scan.
+  if (text.size() < 2 * (kLongMarkRun + 1)) {
+    src = wellFormed(text, repaired);
+  } else {
     scan = scanForNormalizing(*decomposer, src);
+    if (!scan.wellFormed) {
+      repaired = repairUtf8(text);
+      src = repaired;
+      scan = scanForNormalizing(*decomposer, src);
+    }
   }
   if (src.size() > kIcuMax) {
     storage.assign(src);

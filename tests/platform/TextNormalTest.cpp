@@ -49,7 +49,7 @@ std::string repeat(std::string_view piece, size_t times) {
   return out;
 }
 
-// Non-starters of many combining classes, the class after each.
+// Non-starters of many combining classes, each row's classes beside it.
 constexpr std::array kMarks = {
     U'\u0334',     U'\u093C', U'\u3099', U'\u094D',     U'\u05B0',  // 1 7 8 9 10
     U'\u05BF',     U'\u0651', U'\u0E38', U'\u0E48',     U'\u0F71',  // 23 33 103 107 129
@@ -80,7 +80,7 @@ constexpr std::array kStarters = {
     U'\u4E00', U'\u304B', U'\u0F40', U'\uFFFD',
 };
 
-// Maximal ill-formed subsequences: one, two and three of them.
+// Ill-formed bytes, each repaired to one, two or three U+FFFD.
 constexpr std::array<std::string_view, 5> kIllFormed = {"\x80", "\xC0\xAF", "\xED\xA0\x80",
                                                         "\xF0\x9F\x98", "\xE2\x82"};
 
