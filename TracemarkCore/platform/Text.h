@@ -78,7 +78,10 @@ std::string_view lastGrapheme(std::string_view text);
 
 // ---- Canonical equivalence ---------------------------------------------------
 
-// Canonically composed form (NFC) and decomposed form (NFD).
+// Canonically composed form (NFC) and decomposed form (NFD), byte for byte
+// ICU's. Every comparison below normalises through the same step, whose cost
+// is linear in the text except that a long run of combining marks costs
+// n log n in its length (ICU alone would take its square).
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
 
