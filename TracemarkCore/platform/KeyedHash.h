@@ -124,10 +124,12 @@ inline uint64_t of(uint64_t word, const Key& key = processKey()) {
 // The hasher of tables keyed by text: SipHash-1-3 of the bytes under the
 // process key. Transparent, so a table of strings is probed with a view.
 // Tables that treat canonically equivalent texts as one hash their NFC form
-// instead (Text::CanonicalHash), under the same key.
+// instead (Text::CanonicalHash), under the same key. Not noexcept on purpose:
+// libstdc++ then keeps each key's hash in its node, as it does for its own
+// string hash, so growing a table or walking a bucket hashes no text again.
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept {
+  size_t operator()(std::string_view text) const {
     return static_cast<size_t>(ofBytes(text));
   }
 };
