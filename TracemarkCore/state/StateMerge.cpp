@@ -47,8 +47,8 @@ class CanonicalForms {
 // Positions of texts in one flat, open-addressed table, sized once for the
 // texts a merge step indexes; node-based maps would spend the step on
 // allocating nodes. The texts are views the caller keeps alive; they are placed
-// by the process's keyed hash, since state files merge text from other
-// processes and, through sync, other machines.
+// by the process's keyed hash, since the documents merged are written by
+// other processes and hold whatever texts the app stored in them.
 class TextTable {
  public:
   static constexpr uint32_t kMissing = UINT32_MAX;
