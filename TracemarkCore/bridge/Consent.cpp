@@ -121,7 +121,10 @@ std::optional<std::pair<std::string, Folder>> folderRule(std::string_view path,
 FolderRuleIndex::FolderRuleIndex(const FolderRules& rules) : entries_{nullptr} {
   size_t steps = 0;
   for (const auto& entry : rules) {
-    forEachPart(entry.first, [&](std::string_view) { return ++steps > 0; });
+    forEachPart(entry.first, [&](std::string_view) {
+      ++steps;
+      return true;
+    });
   }
   children_.reserve(steps);
   std::string edge;

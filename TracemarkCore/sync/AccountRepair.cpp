@@ -131,7 +131,7 @@ Plan plan(const std::vector<Account>& accounts) {
     put(removals, "rail.projects", std::move(droppedEntries));
     put(removals, "rail.filed", picked(listOf(account, "rail.filed"), [&](const std::string& e) {
           return foreign.count(filedShotID(e)) != 0 ||
-                 dropped.count(std::string(trailingField(e))) != 0;
+                 dropped.count(trailingField(e)) != 0;
         }));
     for (size_t k = 1; k < shotKeys.size(); ++k) {
       put(removals, shotKeys[k], picked(listOf(account, shotKeys[k]), [&](const std::string& e) {
@@ -140,7 +140,7 @@ Plan plan(const std::vector<Account>& accounts) {
     }
     for (std::string_view key : projectKeys) {
       put(removals, key, picked(listOf(account, key), [&](const std::string& e) {
-            return dropped.count(std::string(leadingField(e))) != 0;
+            return dropped.count(leadingField(e)) != 0;
           }));
     }
     put(removals, "rail.order", picked(listOf(account, "rail.order"), [&](const std::string& e) {
