@@ -1,5 +1,6 @@
 #include "TracemarkCore/state/StateMerge.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,70 +29,48 @@ bool isAscii(std::string_view text) {
   return true;
 }
 
-// Canonical (NFC) forms of texts, kept for one merge step so that hash tables
-// can hold views of them. Most keys and ids are ASCII, which is its own form
-// and is not copied.
-class CanonicalForms {
+// One flat, open-addressed table, never more than half full: node-based
+// maps would spend a merge step on allocating nodes. `Hash` places the keys.
+template <class Key, class Answer, class Hash>
+class FlatTable {
  public:
-  std::string_view of(std::string_view text) {
-    if (isAscii(text)) return text;
-    std::string composed = Text::nfc(text);
-    if (composed == text) return text;
-    return stored_.emplace_back(std::move(composed));
-  }
-
- private:
-  std::deque<std::string> stored_;  // a deque never moves what it holds
-};
-
-// Positions of texts in one flat, open-addressed table, sized once for the
-// texts a merge step indexes; node-based maps would spend the step on
-// allocating nodes. The texts are views the caller keeps alive; they are placed
-// by the process's keyed hash, since the documents merged are written by
-// other processes and hold whatever texts the app stored in them.
-class TextTable {
- public:
-  static constexpr uint32_t kMissing = UINT32_MAX;
-
-  explicit TextTable(size_t expected) : key_(KeyedHash::processKey()) {
+  explicit FlatTable(size_t expected = 0) {
     size_t capacity = 16;
     while (capacity < 2 * expected) capacity *= 2;
     slots_.resize(capacity);
   }
 
-  // Stores `position` under `text` and returns kMissing; when `text` is
-  // already there, changes nothing and returns its position.
-  uint32_t insert(std::string_view text, uint32_t position) {
+  // What is kept under `key`; nullptr when nothing is.
+  const Answer* find(const Key& key) const {
+    const Slot& slot = slots_[probe(key, Hash()(key))];
+    return slot.used ? &slot.answer : nullptr;
+  }
+
+  // Keeps `answer` under `key` and returns nullptr; when `key` is already
+  // there, changes nothing and returns what is kept under it.
+  const Answer* insert(const Key& key, Answer answer) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    const size_t hash = hashOf(text);
-    Slot& slot = slots_[probe(text, hash)];
-    if (slot.position != kMissing) return slot.position;
-    slot = Slot{hash, text, position};
+    const size_t hash = Hash()(key);
+    Slot& slot = slots_[probe(key, hash)];
+    if (slot.used) return &slot.answer;
+    slot = Slot{hash, key, std::move(answer), true};
     ++used_;
-    return kMissing;
+    return nullptr;
   }
-
-  // The position under `text`, or kMissing.
-  uint32_t find(std::string_view text) const {
-    return slots_[probe(text, hashOf(text))].position;
-  }
-
-  bool contains(std::string_view text) const { return find(text) != kMissing; }
 
  private:
   struct Slot {
     size_t hash = 0;
-    std::string_view text;
-    uint32_t position = kMissing;
+    Key key{};
+    Answer answer{};
+    bool used = false;
   };
 
-  // The slot holding `text`, or the empty one where it would go; the table is
-  // never more than half full.
-  size_t probe(std::string_view text, size_t hash) const {
+  // The slot holding `key`, or the empty one where it would go.
+  size_t probe(const Key& key, size_t hash) const {
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
-    while (slots_[at].position != kMissing &&
-           !(slots_[at].hash == hash && slots_[at].text == text)) {
+    while (slots_[at].used && !(slots_[at].hash == hash && slots_[at].key == key)) {
       at = (at + 1) & mask;
     }
     return at;
@@ -100,18 +79,77 @@ class TextTable {
   void grow() {
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.position != kMissing) slots_[probe(slot.text, slot.hash)] = slot;
+    for (Slot& slot : old) {
+      if (slot.used) slots_[probe(slot.key, slot.hash)] = std::move(slot);
     }
   }
 
-  size_t hashOf(std::string_view text) const {
-    return static_cast<size_t>(KeyedHash::ofBytes(text, key_));
-  }
-
-  KeyedHash::Key key_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
+};
+
+// Positions of texts, views the caller keeps alive. They are placed by the
+// process's keyed hash, since the documents merged are written by other
+// processes and hold whatever texts the app stored in them.
+using TextTable = FlatTable<std::string_view, uint32_t, KeyedHash::TextHash>;
+
+// Two values of the documents by their addresses (`b` nullptr for one).
+struct Addresses {
+  const void* a = nullptr;
+  const void* b = nullptr;
+  bool operator==(const Addresses&) const = default;
+};
+
+// The allocator lays addresses out, not the documents, so a plain mix of
+// their bits spreads them.
+struct AddressHash {
+  size_t operator()(const Addresses& key) const {
+    uint64_t x = reinterpret_cast<uintptr_t>(key.a) * 0x9E3779B97F4A7C15ull;
+    x ^= reinterpret_cast<uintptr_t>(key.b);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(x ^ (x >> 33));
+  }
+};
+
+// What one merge found about values of the documents, or pairs of them.
+template <class Answer>
+using ByAddress = FlatTable<Addresses, Answer, AddressHash>;
+
+// The canonical (NFC) form of `text`: the text itself when it is already in
+// that form (as ASCII always is), else a copy added to `stored`.
+std::string_view canonicalForm(const std::string& text, std::deque<std::string>& stored) {
+  if (isAscii(text)) return text;
+  std::string composed = Text::nfc(text);
+  if (composed == text) return text;
+  return stored.emplace_back(std::move(composed));
+}
+
+// The canonical forms of the keys of objects, worked out once per object for
+// a whole merge however often its compares and merges meet it.
+class KeyForms {
+ public:
+  // The forms of `object`'s keys in order, views valid while this and the
+  // object live; nullptr when every key is ASCII, and so its own form.
+  const std::vector<std::string_view>* of(const Value::Object& object) {
+    if (const uint32_t* at = at_.find(Addresses{&object})) return &lists_[*at];
+    bool ascii = true;
+    for (size_t i = 0; i < object.size() && ascii; ++i) ascii = isAscii(object[i].first);
+    if (ascii) return nullptr;
+    std::vector<std::string_view>& forms = lists_.emplace_back();
+    forms.reserve(object.size());
+    for (const Value::Member& member : object)
+      forms.push_back(canonicalForm(member.first, stored_));
+    at_.insert(Addresses{&object}, static_cast<uint32_t>(lists_.size() - 1));
+    return &forms;
+  }
+
+ private:
+  ByAddress<uint32_t> at_;
+  std::deque<std::vector<std::string_view>> lists_;  // a deque never moves what it holds
+  std::deque<std::string> stored_;
 };
 
 // Up to this many members a scan beats hashing.
@@ -129,11 +167,13 @@ class Members {
     const Value* value;
   };
 
-  Members(const Value::Object& object, CanonicalForms& forms)
+  Members(const Value::Object& object, KeyForms& forms)
       : indexed_(object.size() > kScanLimit), at_(indexed_ ? object.size() : 0) {
     entries_.reserve(object.size());
-    for (const Value::Member& member : object) {
-      const std::string_view key = forms.of(member.first);
+    const std::vector<std::string_view>* keys = forms.of(object);
+    for (size_t m = 0; m < object.size(); ++m) {
+      const Value::Member& member = object[m];
+      const std::string_view key = keys != nullptr ? (*keys)[m] : std::string_view(member.first);
       const size_t i = indexOf(key);
       if (i != kMissing) {
         if (*entries_[i].spelling < member.first) {
@@ -162,8 +202,8 @@ class Members {
 
   size_t indexOf(std::string_view key) const {
     if (indexed_) {
-      const uint32_t i = at_.find(key);
-      return i == TextTable::kMissing ? kMissing : i;
+      const uint32_t* i = at_.find(key);
+      return i == nullptr ? kMissing : *i;
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].key == key) return i;
@@ -266,107 +306,132 @@ Value asNumber(const Value& v) {
   return v;
 }
 
-bool same(const Value& a, const Value& b);
+// The merge's equality over one merge, walking each pair of containers once.
+//
+// Each rule of the merge asks of a pair of subtrees, and the merge then asks
+// again of the pairs below them, which the first walk may have passed
+// through. So a pair met inside another is remembered once it is found, when
+// its walk went two levels of containers deep: a shallower pair, such as a
+// record holding a list of tags, costs little more to walk again than to look
+// up, and is met at most by the walk of the pair around it and by the rules'
+// own asks. A pair is looked up only where a rule asks of it: a walk that
+// reaches a pair inside another has walked no part of it before.
+//
+// That holds because objects compare their "id" members before the others.
+// Arrays compare their elements by position, while the merge pairs elements
+// by their ids; with ids compared first, an element is never walked against
+// one that the merge does not pair it with, so each subtree has one partner
+// per pair of sides.
+class Equality {
+ public:
+  explicit Equality(KeyForms& keys) : keys_(keys) {}
 
-bool sameElements(const Value::Array& a, const Value::Array& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (!same(a[i], b[i])) return false;
+  bool operator()(const Value* a, const Value* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    if (pairedContainers(*a, *b)) {
+      if (const bool* known = answers_.find(Addresses{a, b})) return *known;
+    }
+    return same(*a, *b);
   }
-  return true;
-}
 
-bool sameMembers(const Value::Object& a, const Value::Object& b) {
-  // Distinct ASCII keys are distinct texts too: match them by their bytes.
-  bool ascii = true;
-  bool sameOrder = a.size() == b.size();
-  for (size_t i = 0; i < a.size() && ascii; ++i) {
-    ascii = isAscii(a[i].first);
-    sameOrder = sameOrder && a[i].first == b[i].first;
+ private:
+  static bool pairedContainers(const Value& a, const Value& b) {
+    return (a.isArray() && b.isArray()) || (a.isObject() && b.isObject());
   }
-  for (size_t i = 0; i < b.size() && ascii; ++i) ascii = isAscii(b[i].first);
-  if (ascii && sameOrder) {
+
+  bool same(const Value& a, const Value& b) {
+    // Value's own == compares numbers of every kind exactly.
+    if (a.isNumber() && b.isNumber()) return a == b;
+    const bool numeric = a.isNumber() || a.isBool();
+    if (numeric || b.isNumber() || b.isBool()) {
+      return numeric && (b.isNumber() || b.isBool()) && asNumber(a) == asNumber(b);
+    }
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+      case Value::Kind::null:
+        return true;
+      case Value::Kind::string:
+        return *a.asString() == *b.asString();
+      case Value::Kind::array:
+        return sameElements(*a.asArray(), *b.asArray());
+      case Value::Kind::object:
+        return sameMembers(*a.asObject(), *b.asObject());
+      default:
+        return false;
+    }
+  }
+
+  // A pair met inside another.
+  bool inner(const Value& a, const Value& b) {
+    if (!pairedContainers(a, b)) return same(a, b);
+    const int around = std::exchange(reach_, 0);
+    const bool answer = same(a, b);
+    if (reach_ >= 2) answers_.insert(Addresses{&a, &b}, answer);
+    reach_ = std::max(around, reach_ + 1);
+    return answer;
+  }
+
+  bool sameElements(const Value::Array& a, const Value::Array& b) {
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-      if (!same(a[i].second, b[i].second)) return false;
+      if (!inner(a[i], b[i])) return false;
     }
     return true;
   }
-  if (ascii && a.size() != b.size()) return false;
-  if (ascii && a.size() <= kScanLimit) {
-    for (const Value::Member& member : a) {
-      const Value* other = nullptr;
-      for (const Value::Member& candidate : b) {
-        if (candidate.first == member.first) other = &candidate.second;
+
+  bool sameMembers(const Value::Object& a, const Value::Object& b) {
+    // Distinct ASCII keys are distinct texts too: match them by their bytes.
+    bool ascii = true;
+    bool sameOrder = a.size() == b.size();
+    size_t id = a.size();
+    for (size_t i = 0; i < a.size() && ascii; ++i) {
+      ascii = isAscii(a[i].first);
+      sameOrder = sameOrder && a[i].first == b[i].first;
+      if (a[i].first == "id") id = i;
+    }
+    for (size_t i = 0; i < b.size() && ascii; ++i) ascii = isAscii(b[i].first);
+    if (ascii && sameOrder) {
+      if (id < a.size() && !inner(a[id].second, b[id].second)) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (i != id && !inner(a[i].second, b[i].second)) return false;
       }
-      if (other == nullptr || !same(member.second, *other)) return false;
+      return true;
+    }
+    if (ascii && a.size() != b.size()) return false;
+    if (ascii && a.size() <= kScanLimit) {
+      const auto matched = [&](const Value::Member& member) {
+        for (const Value::Member& candidate : b) {
+          if (candidate.first == member.first) return inner(member.second, candidate.second);
+        }
+        return false;
+      };
+      if (id < a.size() && !matched(a[id])) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (i != id && !matched(a[i])) return false;
+      }
+      return true;
+    }
+    const Members x(a, keys_), y(b, keys_);
+    if (x.entries().size() != y.entries().size()) return false;
+    const Value* idOfA = x.find("id");
+    const Value* idOfB = y.find("id");
+    if (idOfA != nullptr && (idOfB == nullptr || !inner(*idOfA, *idOfB))) return false;
+    for (const Members::Entry& entry : x.entries()) {
+      if (entry.value == idOfA) continue;
+      const Value* other = y.find(entry.key);
+      if (other == nullptr || !inner(*entry.value, *other)) return false;
     }
     return true;
   }
-  CanonicalForms forms;
-  const Members x(a, forms), y(b, forms);
-  if (x.entries().size() != y.entries().size()) return false;
-  for (const Members::Entry& entry : x.entries()) {
-    const Value* other = y.find(entry.key);
-    if (other == nullptr || !same(*entry.value, *other)) return false;
-  }
-  return true;
-}
 
-bool same(const Value& a, const Value& b) {
-  // Value's own == compares numbers of every kind exactly.
-  if (a.isNumber() && b.isNumber()) return a == b;
-  const bool numeric = a.isNumber() || a.isBool();
-  if (numeric || b.isNumber() || b.isBool()) {
-    return numeric && (b.isNumber() || b.isBool()) && asNumber(a) == asNumber(b);
-  }
-  if (a.kind() != b.kind()) return false;
-  switch (a.kind()) {
-    case Value::Kind::null:
-      return true;
-    case Value::Kind::string:
-      return *a.asString() == *b.asString();
-    case Value::Kind::array:
-      return sameElements(*a.asArray(), *b.asArray());
-    case Value::Kind::object:
-      return sameMembers(*a.asObject(), *b.asObject());
-    default:
-      return false;
-  }
-}
-
-bool sameOptional(const Value* a, const Value* b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  return same(*a, *b);
-}
+  KeyForms& keys_;
+  ByAddress<bool> answers_;
+  // Levels of containers that the walk of the current pair has entered below
+  // its own members.
+  int reach_ = 0;
+};
 
 // ---- The merge (trees within the nesting cap)
-
-std::optional<Value> mergeValues(const Value* base, const Value* mine, const Value* theirs);
-
-std::optional<Value> copyOf(const Value* v) {
-  if (v == nullptr) return std::nullopt;
-  return *v;
-}
-
-Value mergeObjects(const Value* base, const Value::Object& mine, const Value::Object& theirs) {
-  static const Immortal<Value::Object> none;
-  const Value::Object& baseMembers =
-      base != nullptr && base->isObject() ? *base->asObject() : *none;
-  CanonicalForms forms;
-  const Members b(baseMembers, forms), m(mine, forms), t(theirs, forms);
-  Value::Object out;
-  out.reserve(m.entries().size() + t.entries().size());
-  for (const Members::Entry& entry : m.entries()) {
-    std::optional<Value> merged = mergeValues(b.find(entry.key), entry.value, t.find(entry.key));
-    if (merged) out.emplace_back(*entry.spelling, std::move(*merged));
-  }
-  for (const Members::Entry& entry : t.entries()) {
-    if (m.find(entry.key) != nullptr) continue;
-    std::optional<Value> merged = mergeValues(b.find(entry.key), nullptr, entry.value);
-    if (merged) out.emplace_back(*entry.spelling, std::move(*merged));
-  }
-  return Value(std::move(out));
-}
 
 // The elements of an array by their canonical "id" texts; absent as ids()
 // says.
@@ -378,15 +443,17 @@ class Identified {
     const Value* element;
   };
 
-  static std::optional<Identified> of(const Value::Array& elements, CanonicalForms& forms) {
+  // Ids not in canonical form have theirs added to `stored`.
+  static std::optional<Identified> of(const Value::Array& elements,
+                                      std::deque<std::string>& stored) {
     Identified out(elements.size());
     for (const Value& element : elements) {
       const Value* id = element.isObject() ? element.find("id") : nullptr;
       const std::string* text = id != nullptr ? id->asString() : nullptr;
       if (text == nullptr) return std::nullopt;
-      const std::string_view key = forms.of(*text);
+      const std::string_view key = canonicalForm(*text, stored);
       const uint32_t position = static_cast<uint32_t>(out.entries_.size());
-      if (out.at_.insert(key, position) != TextTable::kMissing) return std::nullopt;
+      if (out.at_.insert(key, position) != nullptr) return std::nullopt;
       out.entries_.push_back(Entry{key, text, &element});
     }
     return out;
@@ -396,8 +463,8 @@ class Identified {
 
   // The element with canonical id `key`; nullptr when missing.
   const Value* find(std::string_view key) const {
-    const uint32_t position = at_.find(key);
-    return position == TextTable::kMissing ? nullptr : entries_[position].element;
+    const uint32_t* position = at_.find(key);
+    return position == nullptr ? nullptr : entries_[*position].element;
   }
 
  private:
@@ -407,30 +474,6 @@ class Identified {
   TextTable at_;
 };
 
-std::optional<Value::Array> mergeIdentified(const Value::Array& base, const Value::Array& mine,
-                                            const Value::Array& theirs) {
-  CanonicalForms forms;
-  const std::optional<Identified> m = Identified::of(mine, forms);
-  if (!m) return std::nullopt;
-  const std::optional<Identified> t = Identified::of(theirs, forms);
-  if (!t) return std::nullopt;
-  const std::optional<Identified> b = Identified::of(base, forms);
-  if (!b) return std::nullopt;
-  Value::Array out;
-  out.reserve(mine.size() + theirs.size());
-  for (const Identified::Entry& entry : m->entries()) {
-    std::optional<Value> merged =
-        mergeValues(b->find(entry.key), entry.element, t->find(entry.key));
-    if (merged) out.push_back(std::move(*merged));
-  }
-  for (const Identified::Entry& entry : t->entries()) {
-    if (m->find(entry.key) != nullptr) continue;
-    std::optional<Value> merged = mergeValues(b->find(entry.key), nullptr, entry.element);
-    if (merged) out.push_back(std::move(*merged));
-  }
-  return out;
-}
-
 bool allStrings(const Value::Array& elements) {
   for (const Value& element : elements) {
     if (!element.isString()) return false;
@@ -438,67 +481,135 @@ bool allStrings(const Value::Array& elements) {
   return true;
 }
 
-// Every string of mine, then of theirs, once, less those that base holds and
-// either side lacks.
-Value::Array stringUnion(const Value::Array& base, const Value::Array& mine,
-                         const Value::Array& theirs) {
-  CanonicalForms forms;
-  const auto textsOf = [&forms](const Value::Array& elements) {
-    TextTable texts(elements.size());
-    for (const Value& element : elements) texts.insert(forms.of(*element.asString()), 0);
-    return texts;
-  };
-  const TextTable inMine = textsOf(mine), inTheirs = textsOf(theirs);
-  TextTable dropped(base.size());
-  for (const Value& element : base) {
-    const std::string_view text = forms.of(*element.asString());
-    if (!inMine.contains(text) || !inTheirs.contains(text)) dropped.insert(text, 0);
+std::optional<Value> copyOf(const Value* v) {
+  if (v == nullptr) return std::nullopt;
+  return *v;
+}
+
+// One merge of three trees within the nesting cap. Its equality and the
+// canonical forms of its texts last for the whole merge, so that no level
+// works out again what a level above it found.
+class Merger {
+ public:
+  std::optional<Value> values(const Value* base, const Value* mine, const Value* theirs) {
+    if (same_(mine, base)) return copyOf(theirs);
+    if (same_(theirs, base)) return copyOf(mine);
+    if (same_(mine, theirs)) return copyOf(mine);
+    if (mine == nullptr) return copyOf(theirs);
+    if (theirs == nullptr) return copyOf(mine);
+    if (mine->isObject() && theirs->isObject()) {
+      return objects(base, *mine->asObject(), *theirs->asObject());
+    }
+    if (mine->isArray() && theirs->isArray()) {
+      return arrays(base, *mine->asArray(), *theirs->asArray());
+    }
+    return *mine;
   }
-  TextTable taken(mine.size() + theirs.size());
-  Value::Array out;
-  for (const Value::Array* side : {&mine, &theirs}) {
-    for (const Value& element : *side) {
-      const std::string_view text = forms.of(*element.asString());
-      if (!dropped.contains(text) && taken.insert(text, 0) == TextTable::kMissing) {
-        out.push_back(element);
+
+  std::optional<Value::Array> identified(const Value::Array& base, const Value::Array& mine,
+                                         const Value::Array& theirs) {
+    const std::optional<Identified> m = Identified::of(mine, stored_);
+    if (!m) return std::nullopt;
+    const std::optional<Identified> t = Identified::of(theirs, stored_);
+    if (!t) return std::nullopt;
+    const std::optional<Identified> b = Identified::of(base, stored_);
+    if (!b) return std::nullopt;
+    Value::Array out;
+    out.reserve(mine.size() + theirs.size());
+    for (const Identified::Entry& entry : m->entries()) {
+      std::optional<Value> merged = values(b->find(entry.key), entry.element, t->find(entry.key));
+      if (merged) out.push_back(std::move(*merged));
+    }
+    for (const Identified::Entry& entry : t->entries()) {
+      if (m->find(entry.key) != nullptr) continue;
+      std::optional<Value> merged = values(b->find(entry.key), nullptr, entry.element);
+      if (merged) out.push_back(std::move(*merged));
+    }
+    return out;
+  }
+
+ private:
+  Value objects(const Value* base, const Value::Object& mine, const Value::Object& theirs) {
+    static const Immortal<Value::Object> none;
+    const Value::Object& baseMembers =
+        base != nullptr && base->isObject() ? *base->asObject() : *none;
+    const Members b(baseMembers, keys_), m(mine, keys_), t(theirs, keys_);
+    Value::Object out;
+    out.reserve(m.entries().size() + t.entries().size());
+    for (const Members::Entry& entry : m.entries()) {
+      std::optional<Value> merged = values(b.find(entry.key), entry.value, t.find(entry.key));
+      if (merged) out.emplace_back(*entry.spelling, std::move(*merged));
+    }
+    for (const Members::Entry& entry : t.entries()) {
+      if (m.find(entry.key) != nullptr) continue;
+      std::optional<Value> merged = values(b.find(entry.key), nullptr, entry.value);
+      if (merged) out.emplace_back(*entry.spelling, std::move(*merged));
+    }
+    return Value(std::move(out));
+  }
+
+  Value arrays(const Value* base, const Value::Array& mine, const Value::Array& theirs) {
+    static const Immortal<Value::Array> none;
+    const Value::Array& baseElements =
+        base != nullptr && base->isArray() ? *base->asArray() : *none;
+    if (std::optional<Value::Array> merged = identified(baseElements, mine, theirs)) {
+      return Value(std::move(*merged));
+    }
+    if (allStrings(baseElements) && allStrings(mine) && allStrings(theirs)) {
+      return Value(stringUnion(baseElements, mine, theirs));
+    }
+    return Value(mine);
+  }
+
+  // Every string of mine, then of theirs, once, less those that base holds
+  // and either side lacks.
+  Value::Array stringUnion(const Value::Array& base, const Value::Array& mine,
+                           const Value::Array& theirs) {
+    const auto formsOf = [this](const Value::Array& elements) {
+      std::vector<std::string_view> forms;
+      forms.reserve(elements.size());
+      for (const Value& element : elements) {
+        forms.push_back(canonicalForm(*element.asString(), stored_));
+      }
+      return forms;
+    };
+    const auto textsOf = [](const std::vector<std::string_view>& forms) {
+      TextTable texts(forms.size());
+      for (const std::string_view form : forms) texts.insert(form, 0);
+      return texts;
+    };
+    const std::vector<std::string_view> baseForms = formsOf(base), mineForms = formsOf(mine),
+                                        theirsForms = formsOf(theirs);
+    const TextTable inMine = textsOf(mineForms), inTheirs = textsOf(theirsForms);
+    TextTable dropped(base.size());
+    for (const std::string_view text : baseForms) {
+      if (inMine.find(text) == nullptr || inTheirs.find(text) == nullptr) dropped.insert(text, 0);
+    }
+    TextTable taken(mine.size() + theirs.size());
+    Value::Array out;
+    for (const auto& [side, forms] :
+         {std::pair(&mine, &mineForms), std::pair(&theirs, &theirsForms)}) {
+      for (size_t i = 0; i < side->size(); ++i) {
+        const std::string_view text = (*forms)[i];
+        if (dropped.find(text) == nullptr && taken.insert(text, 0) == nullptr) {
+          out.push_back((*side)[i]);
+        }
       }
     }
+    return out;
   }
-  return out;
-}
 
-Value mergeArrayValues(const Value* base, const Value::Array& mine, const Value::Array& theirs) {
-  static const Immortal<Value::Array> none;
-  const Value::Array& baseElements = base != nullptr && base->isArray() ? *base->asArray() : *none;
-  if (std::optional<Value::Array> merged = mergeIdentified(baseElements, mine, theirs)) {
-    return Value(std::move(*merged));
-  }
-  if (allStrings(baseElements) && allStrings(mine) && allStrings(theirs)) {
-    return Value(stringUnion(baseElements, mine, theirs));
-  }
-  return Value(mine);
-}
-
-std::optional<Value> mergeValues(const Value* base, const Value* mine, const Value* theirs) {
-  if (sameOptional(mine, base)) return copyOf(theirs);
-  if (sameOptional(theirs, base)) return copyOf(mine);
-  if (sameOptional(mine, theirs)) return copyOf(mine);
-  if (mine == nullptr) return copyOf(theirs);
-  if (theirs == nullptr) return copyOf(mine);
-  if (mine->isObject() && theirs->isObject()) {
-    return mergeObjects(base, *mine->asObject(), *theirs->asObject());
-  }
-  if (mine->isArray() && theirs->isArray()) {
-    return mergeArrayValues(base, *mine->asArray(), *theirs->asArray());
-  }
-  return *mine;
-}
+  KeyForms keys_;
+  std::deque<std::string> stored_;  // forms of ids and listed strings
+  Equality same_{keys_};
+};
 
 }  // namespace
 
 bool equal(const Json::Value* a, const Json::Value* b) {
   if (!nestsWithinCap(a) || !nestsWithinCap(b)) return false;
-  return sameOptional(a, b);
+  KeyForms keys;
+  return Equality(keys)(a, b);
 }
 
 std::optional<Json::Value> merge(const Json::Value* base, const Json::Value* mine,
@@ -507,7 +618,7 @@ std::optional<Json::Value> merge(const Json::Value* base, const Json::Value* min
     if (mine == nullptr) return std::nullopt;
     return copyFlat(*mine);
   }
-  return mergeValues(base, mine, theirs);
+  return Merger().values(base, mine, theirs);
 }
 
 std::optional<Json::Value::Array> mergeArrays(const Json::Value::Array& base,
@@ -516,12 +627,12 @@ std::optional<Json::Value::Array> mergeArrays(const Json::Value::Array& base,
   if (!nestsWithinCap(base) || !nestsWithinCap(mine) || !nestsWithinCap(theirs)) {
     return std::nullopt;
   }
-  return mergeIdentified(base, mine, theirs);
+  return Merger().identified(base, mine, theirs);
 }
 
 std::optional<std::vector<std::string>> ids(const Json::Value::Array& array) {
-  CanonicalForms forms;
-  const std::optional<Identified> identified = Identified::of(array, forms);
+  std::deque<std::string> stored;
+  const std::optional<Identified> identified = Identified::of(array, stored);
   if (!identified) return std::nullopt;
   std::vector<std::string> out;
   out.reserve(identified->entries().size());

@@ -40,7 +40,9 @@ bool equal(const Json::Value* a, const Json::Value* b);
 //      either side removed; else mine.
 //   7. anything else (differing scalars, an object against an array): mine.
 // When any of the three nests deeper than Json::maxDepth the values are
-// refused, not recursed into, and the result is mine as it stands.
+// refused, not recursed into, and the result is mine as it stands. Time and
+// memory grow with the size of the three, however deep they nest: no subtree
+// is compared again at each level above it.
 std::optional<Json::Value> merge(const Json::Value* base, const Json::Value* mine,
                                  const Json::Value* theirs);
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -218,6 +219,42 @@ void BM_StateMerge(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 BENCHMARK(BM_StateMerge)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A document of about `bytes` bytes, objects nested `levels` deep: each level
+// holds small members and, last, the next level. The bottom level's member
+// `changed` holds -1 instead of its number (none when negative).
+Json::Value deepChain(int levels, size_t bytes, int64_t changed) {
+  // A member such as "m123":123, with its comma, takes about 13 bytes.
+  const int64_t perLevel = std::max<int64_t>(1, static_cast<int64_t>(bytes / 13) / levels);
+  Json::Value next;
+  for (int level = 0; level < levels; ++level) {
+    Json::Value::Object members;
+    members.reserve(static_cast<size_t>(perLevel) + 1);
+    for (int64_t i = 0; i < perLevel; ++i) {
+      std::string key = "m";
+      key += std::to_string(i);
+      members.emplace_back(std::move(key), level == 0 && i == changed ? -1 : i);
+    }
+    if (level > 0) members.emplace_back("next", std::move(next));
+    next = Json::Value(std::move(members));
+  }
+  return next;
+}
+
+// Base, mine and theirs, about 1 MB each, equal but for one leaf of the
+// bottom level that mine changes and another that theirs changes: every
+// level merges key by key. The same bytes cost the same at any depth.
+void BM_StateMergeDeepChain(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  constexpr size_t kBytes = 1000000;
+  const Json::Value base = deepChain(levels, kBytes, -1), mine = deepChain(levels, kBytes, 0),
+                    theirs = deepChain(levels, kBytes, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(StateMerge::merge(&base, &mine, &theirs));
+  size_t bytes = 0;
+  for (const Json::Value* v : {&base, &mine, &theirs}) bytes += Json::write(*v, {})->size();
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_StateMergeDeepChain)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tracemark

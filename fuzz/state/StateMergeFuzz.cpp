@@ -1,7 +1,8 @@
 // Feeds three JSON documents to the state file's three-way merge: the input
 // split at its first two NUL bytes into base, mine and theirs, a part that
 // does not parse (or is missing) standing for an absent document. The merge
-// must never crash, its result must write and read back as itself, and its
+// must never crash, must answer as the plain reading of its rules does, value
+// for value, its result must write and read back as itself, and its
 // identities must hold: a side that changed nothing gives the other side's
 // value, and two equal sides give that value.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/state/StateMerge.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/state/StateMergeReference.h"
 
 using tracemark::fuzz::check;
 
@@ -50,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Value* theirs = ptr(parts[2]);
 
   const std::optional<Value> merged = merge(base, mine, theirs);
+  namespace reference = tracemark::StateMergeReference;
+  check(reference::dump(merged) == reference::dump(reference::merge(base, mine, theirs)));
+  check(tracemark::StateMerge::equal(mine, theirs) == reference::same(mine, theirs));
   if (merged) {
     tracemark::Json::EncodeOptions sorted;
     sorted.sortedKeys = true;

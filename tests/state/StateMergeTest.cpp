@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TracemarkCore/json/Json.h"
 #include "TracemarkCore/state/StateMerge.h"
+#include "bench/BenchDocuments.h"
+#include "tests/state/StateMergeReference.h"
 
 namespace tracemark {
 namespace {
@@ -105,6 +111,12 @@ TEST(StateMergeTest, ObjectsMergeKeyByKey) {
        R"({"a":1,"b":1,"c":2})"},
       {"nested edits in different keys", R"({"o":{"x":1,"y":1}})", R"({"o":{"x":2,"y":1}})",
        R"({"o":{"x":1,"y":3}})", R"({"o":{"x":2,"y":3}})"},
+      // Each level asks again of what the level above it compared: a deep
+      // "t" that both sides changed alike, with members in another order on
+      // each side, is mine's by step 3, though it differs from base.
+      {"the same deep change on both sides, members in another order",
+       R"({"t":{"x":{"y":{"z":0}},"p":0},"w":0})", R"({"t":{"x":{"y":{"z":0}},"p":1},"w":1})",
+       R"({"t":{"p":1,"x":{"y":{"z":0}}},"w":2})", R"({"t":{"x":{"y":{"z":0}},"p":1},"w":1})"},
       // Step 3 with the merge's equality: true is 1, 2 is 2.0.
       {"true against 1 with another base", R"({"a":0,"k":0})", R"({"a":true,"k":1})",
        R"({"a":1,"k":2})", R"({"a":true,"k":1})"},
@@ -308,6 +320,209 @@ TEST(StateMergeTest, TreesDeeperThanTheReaderAcceptsAreRefused) {
       *v = std::move(inner);
     }
   }
+}
+
+// ---- Random trees against the plain reading of the rules
+
+// Random documents nesting up to 40 levels, and sides edited from them:
+// leaves changed, members and elements added, deleted and reordered, keys and
+// ids respelled, and numbers traded for their equals of other kinds. Draws
+// come from small pools, so that subtrees often stay equal on two sides.
+class RandomTrees {
+ public:
+  explicit RandomTrees(uint64_t seed) : random_(seed) {}
+
+  std::optional<Value> document() {
+    if (random_.below(20) == 0) return std::nullopt;
+    return tree(static_cast<int>(random_.below(41)));
+  }
+
+  bool oneIn(size_t n) { return random_.below(n) == 0; }
+
+  // `v` as one side left it; now and then the side deleted it or left it alone.
+  std::optional<Value> edited(const std::optional<Value>& v) {
+    if (!v || random_.below(6) == 0) return random_.below(3) == 0 ? document() : v;
+    return edit(*v, 2 + random_.below(40));
+  }
+
+ private:
+  std::string key() {
+    static const char* const keys[] = {"a", "b", "id", "v", E_NFC, E_NFD, "K", "\xE2\x84\xAA"};
+    return keys[random_.below(std::size(keys))];
+  }
+  // Another spelling of `text` under canonical equivalence (U+212A KELVIN
+  // SIGN is "K"); `text` itself when it has none.
+  std::string respelled(const std::string& text) {
+    if (text == E_NFC) return E_NFD;
+    if (text == E_NFD) return E_NFC;
+    if (text == "K") return "\xE2\x84\xAA";
+    if (text == "\xE2\x84\xAA") return "K";
+    return text;
+  }
+  std::string idText() {
+    static const char* const ids[] = {"a", "b", "c", E_NFC, E_NFD};
+    return ids[random_.below(std::size(ids))];
+  }
+
+  Value scalar() {
+    switch (random_.below(14)) {
+      case 0:
+        return Value();
+      case 1:
+        return Value(random_.below(2) == 0);
+      case 2:
+        return Value(int64_t{0});
+      case 3:
+        return Value(-0.0);
+      case 4:
+        return Value(int64_t{1});
+      case 5:
+        return Value(1.0);
+      case 6:
+        return Value(uint64_t{1});
+      case 7:
+        return Value(std::numeric_limits<double>::quiet_NaN());
+      case 8:
+        return Value(uint64_t{1} << 63);
+      case 9:
+        return Value(9223372036854775808.0);
+      case 10:
+        return *Json::parse("123456789012345678901234567890");
+      default:
+        return Value(random_.below(2) == 0 ? key() : std::string("x"));
+    }
+  }
+
+  // A tree `depth` levels deep along one path, shallow beside it.
+  Value tree(int depth) {
+    if (depth <= 0) return scalar();
+    const auto child = [&](bool deep) { return tree(deep ? depth - 1 : std::min(depth - 1, 1)); };
+    const size_t count = random_.below(4);
+    const size_t deepAt = random_.below(count + 1);
+    // Lists of strings end a path, so only shallow trees draw them.
+    switch (random_.below(depth > 1 ? 4 : 5)) {
+      case 0:
+      case 1: {
+        Value::Object members;
+        for (size_t i = 0; i <= count; ++i) members.emplace_back(key(), child(i == deepAt));
+        return Value(std::move(members));
+      }
+      case 2: {
+        Value::Array elements;
+        for (size_t i = 0; i <= count; ++i) elements.push_back(element(child(i == deepAt)));
+        return Value(std::move(elements));
+      }
+      case 4: {
+        Value::Array strings;
+        for (size_t i = 0; i < count; ++i) strings.push_back(Value(idText()));
+        return Value(std::move(strings));
+      }
+      default: {
+        Value::Array elements;
+        for (size_t i = 0; i <= count; ++i) elements.push_back(child(i == deepAt));
+        return Value(std::move(elements));
+      }
+    }
+  }
+
+  // An element of an array of ids: now and then without one, or with a
+  // number there.
+  Value element(Value inside) {
+    Value::Object members;
+    if (random_.below(10) == 0) {
+      members.emplace_back("id", Value(int64_t{1}));
+    } else if (random_.below(12) != 0) {
+      members.emplace_back("id", Value(idText()));
+    }
+    members.emplace_back(key(), std::move(inside));
+    if (random_.below(2) == 0) std::swap(members.front(), members.back());
+    return Value(std::move(members));
+  }
+
+  // One in `oneIn` nodes changed; the rest edited below.
+  Value edit(const Value& v, size_t oneIn) {
+    if (random_.below(oneIn) == 0) {
+      switch (random_.below(3)) {
+        case 0:
+          return tree(static_cast<int>(random_.below(3)));
+        case 1:
+          // Another scalar, often the same number as another kind.
+          if (v.isNumber() || v.isBool()) return scalar();
+          break;
+        default:
+          break;
+      }
+    }
+    if (const Value::Object* members = v.asObject()) {
+      Value::Object out;
+      for (const Value::Member& member : *members) {
+        if (random_.below(oneIn * 2) == 0) continue;
+        const std::string name = random_.below(oneIn) == 0 ? respelled(member.first) : member.first;
+        out.emplace_back(name, edit(member.second, oneIn));
+        // Another spelling of the same key beside it.
+        if (random_.below(oneIn * 3) == 0) out.emplace_back(respelled(name), scalar());
+      }
+      if (random_.below(oneIn) == 0) out.emplace_back(key(), tree(1));
+      reorder(out, oneIn);
+      return Value(std::move(out));
+    }
+    if (const Value::Array* elements = v.asArray()) {
+      Value::Array out;
+      for (const Value& element : *elements) {
+        if (random_.below(oneIn * 2) == 0) continue;
+        if (const Value* id = element.find("id");
+            id && id->isString() && random_.below(oneIn) == 0) {
+          Value respelledElement = edit(element, oneIn);
+          respelledElement.set(
+              "id", Value(random_.below(2) == 0 ? respelled(*id->asString()) : idText()));
+          out.push_back(std::move(respelledElement));
+        } else {
+          out.push_back(edit(element, oneIn));
+        }
+      }
+      if (random_.below(oneIn) == 0) {
+        out.push_back(elements->empty() || (*elements)[0].isObject() ? element(tree(1))
+                                                                     : Value(idText()));
+      }
+      reorder(out, oneIn);
+      return Value(std::move(out));
+    }
+    return v;
+  }
+
+  template <class Items>
+  void reorder(Items& items, size_t oneIn) {
+    if (items.size() < 2 || random_.below(oneIn) != 0) return;
+    for (size_t i = items.size() - 1; i > 0; --i) std::swap(items[i], items[random_.below(i + 1)]);
+  }
+
+  BenchDocuments::Random random_;
+};
+
+TEST(StateMergeTest, AnswersAsThePlainReadingOfItsRulesOnRandomTrees) {
+  using StateMergeReference::dump;
+  RandomTrees random(0x5EED1);
+  int merged = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const std::optional<Value> base = random.document();
+    // Now and then theirs goes on from mine, so that the two share changes.
+    const std::optional<Value> mine = random.edited(base);
+    const std::optional<Value> theirs = random.edited(random.oneIn(3) ? mine : base);
+    const std::optional<Value> got = StateMerge::merge(ptr(base), ptr(mine), ptr(theirs));
+    const std::optional<Value> want = StateMergeReference::merge(ptr(base), ptr(mine), ptr(theirs));
+    ASSERT_EQ(dump(got), dump(want)) << "round " << round << "\nbase " << dump(base) << "\nmine "
+                                     << dump(mine) << "\ntheirs " << dump(theirs);
+    merged += got && mine && theirs && !StateMergeReference::same(ptr(mine), ptr(base)) &&
+              !StateMergeReference::same(ptr(theirs), ptr(base));
+    for (const auto& [a, b] : {std::pair(&mine, &theirs), std::pair(&mine, &base)}) {
+      ASSERT_EQ(StateMerge::equal(ptr(*a), ptr(*b)), StateMergeReference::same(ptr(*a), ptr(*b)))
+          << "round " << round << "\n"
+          << dump(*a) << "\n"
+          << dump(*b);
+    }
+  }
+  // Most rounds reach past the first two rules.
+  EXPECT_GT(merged, 2000);
 }
 
 }  // namespace
