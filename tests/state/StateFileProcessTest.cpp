@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -176,6 +177,7 @@ class WorkerCalls : public StateFileCalls {
   int64_t dieAt = 0;
   bool lockCheck = true;
   bool folderLock = true;
+  int64_t saving = 0;  // the round whose save is under way; 0 between saves
 
   int fsync(int) override { return 0; }
   int rename(const char* from, const char* to) override {
@@ -247,6 +249,206 @@ class RacingCalls : public WorkerCalls {
   int workers_;
 };
 
+// ---- Forced interleavings
+
+// The calls of a save at which a writer can be held, and the unlinker's one
+// call. Losing a change to a deleted ".lock" takes two writers inside their
+// steps at once, which chance brings about only now and then; a script of
+// these moments brings it about every time. Each script can be played only
+// without the defence that it shows the need of: with it, a writer waits for
+// a lock that another holds until the script lets go, and a wait runs out.
+enum class Moment {
+  openLock,      // opens the ".lock" path
+  takeLock,      // its flock on that file returns
+  checkLock,     // stat of the ".lock" path, to check that the file locked is still there
+  openDocument,  // opens the document to read it
+  listCopies,    // has listed the folder for copies left by killed writers (closedir)
+  openCopy,      // creates its temporary copy
+  rename,        // renames the copy over the document
+  releaseLock,   // its flock that unlocks the ".lock" file returns
+  deleteLock,    // the unlinker deletes the ".lock" file
+};
+
+const char* momentName(Moment moment) {
+  switch (moment) {
+    case Moment::openLock:
+      return "openLock";
+    case Moment::takeLock:
+      return "takeLock";
+    case Moment::checkLock:
+      return "checkLock";
+    case Moment::openDocument:
+      return "openDocument";
+    case Moment::listCopies:
+      return "listCopies";
+    case Moment::openCopy:
+      return "openCopy";
+    case Moment::rename:
+      return "rename";
+    case Moment::releaseLock:
+      return "releaseLock";
+    case Moment::deleteLock:
+      return "deleteLock";
+  }
+  return "?";
+}
+
+constexpr int kUnlinker = -1;  // the party that is not a worker
+
+std::string partyName(int party) { return party == kUnlinker ? "unlinker" : workerKey(party); }
+
+struct Step {
+  int party;  // a worker, or kUnlinker
+  Moment moment;
+};
+
+// `step` is taken only once `after` was.
+struct Order {
+  Step step;
+  Step after;
+};
+
+// Without the check, a writer waiting on a deleted file and the writer that
+// created its successor run at once: w1 opens the file that w0 holds and
+// waits on it; the file is deleted; w2 creates a new one and locks it; w0
+// leaves, so that w1 gets the deleted file; both read what w0 wrote, and w2
+// replaces w1's version with one that lacks w1's change. Each writes its copy
+// only once the other has listed the folder, so that neither takes the
+// other's copy for a killed writer's and removes it; and w1 leaves its step
+// only after the loss, so that its next round finds it.
+constexpr Order kWaiterBesideTheSuccessor[] = {
+    {{1, Moment::openLock}, {0, Moment::takeLock}},
+    {{kUnlinker, Moment::deleteLock}, {1, Moment::openLock}},
+    {{2, Moment::openLock}, {kUnlinker, Moment::deleteLock}},
+    {{0, Moment::openCopy}, {2, Moment::takeLock}},
+    {{2, Moment::openDocument}, {1, Moment::takeLock}},
+    {{1, Moment::openCopy}, {2, Moment::listCopies}},
+    {{2, Moment::openCopy}, {1, Moment::rename}},
+    {{1, Moment::releaseLock}, {2, Moment::rename}},
+};
+
+// The check alone: w0 locks the file and passes its check; then the file is
+// deleted, and w1 creates a new one, locks it, passes its check, reads what
+// w0 read and replaces it; only then does w0 write, without w1's change. As
+// above, w1 writes its copy only once w0 has listed the folder, and leaves
+// its step only after the loss.
+constexpr Order kDeletedWhileInside[] = {
+    {{kUnlinker, Moment::deleteLock}, {0, Moment::checkLock}},
+    {{1, Moment::openLock}, {kUnlinker, Moment::deleteLock}},
+    {{1, Moment::openCopy}, {0, Moment::listCopies}},
+    {{0, Moment::openCopy}, {1, Moment::rename}},
+    {{1, Moment::releaseLock}, {0, Moment::rename}},
+};
+
+struct Script {
+  const char* name;
+  std::span<const Order> orders;
+};
+constexpr Script kScripts[] = {
+    {"waiterBesideTheSuccessor", kWaiterBesideTheSuccessor},
+    {"deletedWhileInside", kDeletedWhileInside},
+};
+
+// The script of that name; empty for any other name.
+std::span<const Order> scriptNamed(std::string_view name) {
+  for (const Script& script : kScripts) {
+    if (name == script.name) return script.orders;
+  }
+  return {};
+}
+
+// The workers that `orders` names: w0 up to the highest.
+int workersIn(std::span<const Order> orders) {
+  int workers = 0;
+  for (const Order& o : orders) workers = std::max({workers, o.step.party + 1, o.after.party + 1});
+  return workers;
+}
+
+// One party's part in a script, kept in step with the others by marker files
+// in `folder`. A wait that runs out ends the process with a message: a script
+// that cannot be played fails its test instead of hanging it.
+class ScriptPart {
+ public:
+  ScriptPart(std::string folder, int party, std::span<const Order> orders)
+      : folder_(std::move(folder)), party_(party), orders_(orders) {}
+
+  // Makes `call` at `moment` once every step that the script puts first was
+  // taken; a call that succeeds (does not return -1) takes the step.
+  template <class Call>
+  auto take(Moment moment, Call call) const {
+    for (const Order& o : orders_) {
+      if (o.step.party == party_ && o.step.moment == moment) await(o.after);
+    }
+    const auto result = call();
+    if (result != -1) touch(marker(Step{party_, moment}));
+    return result;
+  }
+
+ private:
+  std::string marker(Step step) const {
+    return folder_ + "/step-" + partyName(step.party) + "-" + momentName(step.moment);
+  }
+
+  void await(Step step) const {
+    if (waitFor([&] { return exists(marker(step)); })) return;
+    std::fprintf(stderr, "%s waited in vain for %s's %s\n", partyName(party_).c_str(),
+                 partyName(step.party).c_str(), momentName(step.moment));
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+
+  std::string folder_;
+  int party_;
+  std::span<const Order> orders_;
+};
+
+// A worker's calls as a party in a script: in its save of round 1, each call
+// at one of the moments waits for the steps that the script puts before it.
+// Its re-reads and its other saves run as WorkerCalls do.
+class ScriptedCalls : public WorkerCalls {
+ public:
+  ScriptedCalls(std::string document, ScriptPart part)
+      : document_(std::move(document)), part_(std::move(part)) {}
+
+  int open(const char* path, int flags, mode_t mode) override {
+    const auto call = [&] { return WorkerCalls::open(path, flags, mode); };
+    if (!scripted()) return call();
+    if (endsWith(path, ".lock")) return lock_ = part_.take(Moment::openLock, call);
+    if (path == document_) return part_.take(Moment::openDocument, call);
+    if (std::string_view(path).starts_with(document_ + ".tmp-")) {
+      return part_.take(Moment::openCopy, call);
+    }
+    return call();
+  }
+  int flock(int fd, int operation) override {
+    const auto call = [&] { return WorkerCalls::flock(fd, operation); };
+    if (!scripted() || fd != lock_) return call();
+    if (operation & LOCK_EX) return part_.take(Moment::takeLock, call);
+    if (operation & LOCK_UN) return part_.take(Moment::releaseLock, call);
+    return call();
+  }
+  int stat(const char* path, struct stat* info) override {
+    const auto call = [&] { return WorkerCalls::stat(path, info); };
+    if (scripted() && endsWith(path, ".lock")) return part_.take(Moment::checkLock, call);
+    return call();
+  }
+  int closedir(DIR* folder) override {
+    const auto call = [&] { return WorkerCalls::closedir(folder); };
+    return scripted() ? part_.take(Moment::listCopies, call) : call();
+  }
+  int rename(const char* from, const char* to) override {
+    const auto call = [&] { return WorkerCalls::rename(from, to); };
+    return scripted() && to == document_ ? part_.take(Moment::rename, call) : call();
+  }
+
+ private:
+  bool scripted() const { return saving == 1; }
+
+  std::string document_;
+  ScriptPart part_;
+  int lock_ = -1;
+};
+
 // The real calls, except that the first lock taken waits, held, until the
 // partner process has taken its first lock too: the two then hold their
 // first locks together, whatever the timing.
@@ -278,9 +480,13 @@ void runWorker() {
   const int worker = static_cast<int>(environmentNumber("TRACEMARK_STATE_WORKER"));
   const int64_t rounds = environmentNumber("TRACEMARK_STATE_ROUNDS");
   const int workers = static_cast<int>(environmentNumber("TRACEMARK_STATE_WORKERS"));
+  const std::string script = environment("TRACEMARK_STATE_SCRIPT");
   std::unique_ptr<WorkerCalls> calls;
   if (environment("TRACEMARK_STATE_UNLOCKED") == "1") {
     calls = std::make_unique<RacingCalls>(environment("TRACEMARK_STATE_FOLDER"), worker, workers);
+  } else if (!script.empty()) {
+    calls = std::make_unique<ScriptedCalls>(
+        path, ScriptPart(environment("TRACEMARK_STATE_FOLDER"), worker, scriptNamed(script)));
   } else {
     calls = std::make_unique<WorkerCalls>();
   }
@@ -311,7 +517,9 @@ void runWorker() {
       ADD_FAILURE() << workerKey(worker) << " lost its change before round " << round;
     }
     playRound(value, worker, round);
+    calls->saving = round;
     const StateFile<Shared>::Saved saved = file->save(value);
+    calls->saving = 0;
     EXPECT_TRUE(saved.written) << "round " << round;
     if (saved.merged) {
       value = *saved.merged;
@@ -369,19 +577,26 @@ void runObserver() {
 }
 
 // Deletes the ".lock" file, or puts a new one in its place, over and over
-// until the stop file appears; then publishes how many times.
+// until the stop file appears, or deletes it once where a script says; then
+// publishes how many times.
 void runUnlinker() {
   const std::string lock = environment("TRACEMARK_STATE_PATH") + ".lock";
   const std::string stop = environment("TRACEMARK_STATE_STOP");
+  const std::span<const Order> script = scriptNamed(environment("TRACEMARK_STATE_SCRIPT"));
   int64_t changes = 0;
-  while (!exists(stop)) {
-    if (changes % 2 == 0) {
-      changes += ::unlink(lock.c_str()) == 0;
-    } else {
-      touch(lock + ".new");
-      changes += std::rename((lock + ".new").c_str(), lock.c_str()) == 0;
+  if (!script.empty()) {
+    const ScriptPart part(environment("TRACEMARK_STATE_FOLDER"), kUnlinker, script);
+    changes = part.take(Moment::deleteLock, [&] { return ::unlink(lock.c_str()); }) == 0;
+  } else {
+    while (!exists(stop)) {
+      if (changes % 2 == 0) {
+        changes += ::unlink(lock.c_str()) == 0;
+      } else {
+        touch(lock + ".new");
+        changes += std::rename((lock + ".new").c_str(), lock.c_str()) == 0;
+      }
+      pause(100);
     }
-    pause(100);
   }
   publish(environment("TRACEMARK_STATE_RESULT"), std::to_string(changes));
 }
@@ -613,6 +828,10 @@ struct Race {
   bool unlinkLock = false;  // another process deletes and replaces ".lock" throughout
   bool lockCheck = true;    // off: a negative control for `unlinkLock`
   bool folderLock = true;   // off: a negative control for `unlinkLock`
+  // Names the order of events that the unlinker and the workers keep in
+  // round 1, the unlinker deleting ".lock" once, in place of its endless
+  // deletions.
+  const char* script = "";
 };
 
 struct RaceOutcome {
@@ -640,6 +859,7 @@ RaceOutcome runRace(const TempFolder& folder, const Race& race) {
       std::string("TRACEMARK_STATE_UNLOCKED=") + (race.unlocked ? "1" : "0"),
       std::string("TRACEMARK_STATE_LOCK_CHECK=") + (race.lockCheck ? "1" : "0"),
       std::string("TRACEMARK_STATE_FOLDER_LOCK=") + (race.folderLock ? "1" : "0"),
+      std::string("TRACEMARK_STATE_SCRIPT=") + race.script,
   };
   const pid_t observer = spawnRole("observer", common, -1, folder / "observer.log");
   const std::string unlinks = folder / "unlinks";
@@ -720,31 +940,36 @@ TEST(StateFileProcessTest, ADeletedOrReplacedLockFileLetsNoSecondWriterIn) {
   if (!outcome.workersClean || !outcome.observerClean) ADD_FAILURE() << outcome.logs;
 }
 
-// The same race with the writers' defences switched off: the checks see
-// changes lost. Writers waiting on a deleted file and writers that created
-// its successor run at once; and checking the file once locked is not
-// enough alone, as a file deleted while a writer is inside its step lets the
-// next one in beside it.
+// With the writers' defences switched off, the checks see changes lost.
+// Writers waiting on a deleted file and writers that created its successor
+// run at once; and checking the file once locked is not enough alone, as a
+// file deleted while a writer is inside its step lets the next one in beside
+// it. Each case's script makes that happen in round 1, where w1's change is
+// the one lost, and w1 sees so at its next round.
 TEST(StateFileProcessTest, WithoutTheirDefencesADeletedLockLosesChanges) {
   struct Case {
     const char* name;
     bool lockCheck;
     bool folderLock;
+    const char* script;
   } cases[] = {
-      {"neither the check nor the folder lock", false, false},
-      {"the check alone", true, false},
+      {"neither the check nor the folder lock", false, false, "waiterBesideTheSuccessor"},
+      {"the check alone", true, false, "deletedWhileInside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    const RaceOutcome outcome = runRace(folder, Race{.workers = 8,
-                                                     .rounds = 60,
+    const RaceOutcome outcome = runRace(folder, Race{.workers = workersIn(scriptNamed(c.script)),
+                                                     .rounds = 3,
                                                      .unlinkLock = true,
                                                      .lockCheck = c.lockCheck,
-                                                     .folderLock = c.folderLock});
-    EXPECT_GT(outcome.lockChanges, 30);
+                                                     .folderLock = c.folderLock,
+                                                     .script = c.script});
+    EXPECT_EQ(outcome.lockChanges, 1);
     EXPECT_FALSE(outcome.workersClean && outcome.finalComplete);
-    EXPECT_NE(outcome.logs.find("lost its change"), std::string::npos) << outcome.logs;
+    EXPECT_NE(outcome.logs.find("w1 lost its change before round 2"), std::string::npos)
+        << outcome.logs;
+    EXPECT_EQ(outcome.logs.find("waited in vain"), std::string::npos) << outcome.logs;
   }
 }
 
