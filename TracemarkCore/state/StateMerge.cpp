@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string_view>
@@ -23,10 +24,17 @@ using Json::Value;
 // ---- Texts matched under canonical equivalence
 
 bool isAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Eight bytes at a time, with no early exit: texts that are not ASCII are
+  // rare.
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    bits |= word;
   }
-  return true;
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080ull) == 0;
 }
 
 // One flat, open-addressed table, never more than half full: node-based
@@ -34,7 +42,7 @@ bool isAscii(std::string_view text) {
 template <class Key, class Answer, class Hash>
 class FlatTable {
  public:
-  explicit FlatTable(size_t expected = 0) {
+  explicit FlatTable(size_t expected = 0, Hash hash = Hash()) : hash_(std::move(hash)) {
     size_t capacity = 16;
     while (capacity < 2 * expected) capacity *= 2;
     slots_.resize(capacity);
@@ -42,7 +50,7 @@ class FlatTable {
 
   // What is kept under `key`; nullptr when nothing is.
   const Answer* find(const Key& key) const {
-    const Slot& slot = slots_[probe(key, Hash()(key))];
+    const Slot& slot = slots_[probe(key, hash_(key))];
     return slot.used ? &slot.answer : nullptr;
   }
 
@@ -50,7 +58,7 @@ class FlatTable {
   // there, changes nothing and returns what is kept under it.
   const Answer* insert(const Key& key, Answer answer) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    const size_t hash = Hash()(key);
+    const size_t hash = hash_(key);
     Slot& slot = slots_[probe(key, hash)];
     if (slot.used) return &slot.answer;
     slot = Slot{hash, key, std::move(answer), true};
@@ -84,14 +92,23 @@ class FlatTable {
     }
   }
 
+  Hash hash_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
+};
+
+// The process's keyed hash of texts, its key read once per table.
+struct TextHash {
+  KeyedHash::Key key = KeyedHash::processKey();
+  size_t operator()(std::string_view text) const {
+    return static_cast<size_t>(KeyedHash::ofBytes(text, key));
+  }
 };
 
 // Positions of texts, views the caller keeps alive. They are placed by the
 // process's keyed hash, since the documents merged are written by other
 // processes and hold whatever texts the app stored in them.
-using TextTable = FlatTable<std::string_view, uint32_t, KeyedHash::TextHash>;
+using TextTable = FlatTable<std::string_view, uint32_t, TextHash>;
 
 // Two values of the documents by their addresses (`b` nullptr for one).
 struct Addresses {
@@ -387,7 +404,7 @@ class Equality {
     for (size_t i = 0; i < a.size() && ascii; ++i) {
       ascii = isAscii(a[i].first);
       sameOrder = sameOrder && a[i].first == b[i].first;
-      if (a[i].first == "id") id = i;
+      if (std::string_view(a[i].first) == "id") id = i;
     }
     for (size_t i = 0; i < b.size() && ascii; ++i) ascii = isAscii(b[i].first);
     if (ascii && sameOrder) {
