@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -208,15 +207,15 @@ class Members {
 
   const std::vector<Entry>& entries() const { return entries_; }
 
+  static constexpr size_t kMissing = SIZE_MAX;
+
   // The value under canonical `key`; nullptr when missing.
   const Value* find(std::string_view key) const {
     const size_t i = indexOf(key);
     return i == kMissing ? nullptr : entries_[i].value;
   }
 
- private:
-  static constexpr size_t kMissing = SIZE_MAX;
-
+  // The entry under canonical `key`; kMissing when missing.
   size_t indexOf(std::string_view key) const {
     if (indexed_) {
       const uint32_t* i = at_.find(key);
@@ -228,6 +227,7 @@ class Members {
     return kMissing;
   }
 
+ private:
   std::vector<Entry> entries_;
   bool indexed_;  // past kScanLimit members
   TextTable at_;  // used only when indexed_
@@ -408,35 +408,33 @@ class Equality {
     }
     for (size_t i = 0; i < b.size() && ascii; ++i) ascii = isAscii(b[i].first);
     if (ascii && sameOrder) {
-      if (id < a.size() && !inner(a[id].second, b[id].second)) return false;
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (i != id && !inner(a[i].second, b[i].second)) return false;
-      }
-      return true;
+      return idFirst(a.size(), id, [&](size_t i) { return inner(a[i].second, b[i].second); });
     }
     if (ascii && a.size() != b.size()) return false;
     if (ascii && a.size() <= kScanLimit) {
-      const auto matched = [&](const Value::Member& member) {
+      return idFirst(a.size(), id, [&](size_t i) {
         for (const Value::Member& candidate : b) {
-          if (candidate.first == member.first) return inner(member.second, candidate.second);
+          if (candidate.first == a[i].first) return inner(a[i].second, candidate.second);
         }
         return false;
-      };
-      if (id < a.size() && !matched(a[id])) return false;
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (i != id && !matched(a[i])) return false;
-      }
-      return true;
+      });
     }
     const Members x(a, keys_), y(b, keys_);
     if (x.entries().size() != y.entries().size()) return false;
-    const Value* idOfA = x.find("id");
-    const Value* idOfB = y.find("id");
-    if (idOfA != nullptr && (idOfB == nullptr || !inner(*idOfA, *idOfB))) return false;
-    for (const Members::Entry& entry : x.entries()) {
-      if (entry.value == idOfA) continue;
+    return idFirst(x.entries().size(), x.indexOf("id"), [&](size_t i) {
+      const Members::Entry& entry = x.entries()[i];
       const Value* other = y.find(entry.key);
-      if (other == nullptr || !inner(*entry.value, *other)) return false;
+      return other != nullptr && inner(*entry.value, *other);
+    });
+  }
+
+  // True when `matches` holds for each of `count` members, asked of member
+  // `id` first (none when `id` is `count` or more).
+  template <class Matches>
+  static bool idFirst(size_t count, size_t id, Matches matches) {
+    if (id < count && !matches(id)) return false;
+    for (size_t i = 0; i < count; ++i) {
+      if (i != id && !matches(i)) return false;
     }
     return true;
   }
