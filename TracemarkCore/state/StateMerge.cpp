@@ -38,17 +38,20 @@ bool isAscii(std::string_view text) {
 
 // One flat, open-addressed table, never more than half full: node-based
 // maps would spend a merge step on allocating nodes. `Hash` places the keys.
+// A table expecting nothing allocates nothing until its first key.
 template <class Key, class Answer, class Hash>
 class FlatTable {
  public:
   explicit FlatTable(size_t expected = 0, Hash hash = Hash()) : hash_(std::move(hash)) {
-    size_t capacity = 16;
+    if (expected == 0) return;
+    size_t capacity = kFirstCapacity;
     while (capacity < 2 * expected) capacity *= 2;
     slots_.resize(capacity);
   }
 
   // What is kept under `key`; nullptr when nothing is.
   const Answer* find(const Key& key) const {
+    if (used_ == 0) return nullptr;
     const Slot& slot = slots_[probe(key, hash_(key))];
     return slot.used ? &slot.answer : nullptr;
   }
@@ -83,8 +86,10 @@ class FlatTable {
     return at;
   }
 
+  static constexpr size_t kFirstCapacity = 16;
+
   void grow() {
-    std::vector<Slot> old(2 * slots_.size());
+    std::vector<Slot> old(std::max(kFirstCapacity, 2 * slots_.size()));
     old.swap(slots_);
     for (Slot& slot : old) {
       if (slot.used) slots_[probe(slot.key, slot.hash)] = std::move(slot);
@@ -131,6 +136,20 @@ struct AddressHash {
 };
 
 // What one merge found about values of the documents, or pairs of them.
+//
+// Only values of the three documents merged may be keys, never a merged
+// value or a temporary: those are freed during the merge, and the allocator
+// may hand a freed address to a later value, which would then find an answer
+// about another.
+//
+// The pairs of values that the equality remembers here bound its cost: no
+// pair of subtrees is walked more than three times in one merge. A rule's
+// ask walks a pair only when no walk before remembered it. A walk remembers
+// every pair inside it whose own walk went two levels of containers deep, so
+// the asks of the rules below it find such pairs at once. Only the last two
+// levels of containers above the leaves are walked again: a pair there is
+// walked by the first walk through it, again by the ask of its parent when
+// the parent is one of them too, and once more by its own ask.
 template <class Answer>
 using ByAddress = FlatTable<Addresses, Answer, AddressHash>;
 
@@ -168,41 +187,52 @@ class KeyForms {
   std::deque<std::string> stored_;
 };
 
-// Up to this many members a scan beats hashing.
+// Up to this many entries a scan beats hashing.
 constexpr size_t kScanLimit = 16;
 
-// The members of one object with canonically equivalent keys folded into one
-// entry, at the first one's place, holding the spelling that is last in byte
-// order and its value. Byte order, not the order in the object, so that the
-// fold answers the same after a write with sorted keys.
-class Members {
+// Values reached by canonical text: the members of an object under their
+// keys, or the elements of an array under their "id" texts.
+class Keyed {
  public:
   struct Entry {
-    std::string_view key;  // canonical form
-    const std::string* spelling;
-    const Value* value;
+    std::string_view key;         // canonical form
+    const std::string* spelling;  // the key or id as written
+    const Value* value;           // the member's value, or the element
   };
 
-  Members(const Value::Object& object, KeyForms& forms)
-      : indexed_(object.size() > kScanLimit), at_(indexed_ ? object.size() : 0) {
-    entries_.reserve(object.size());
+  // The members of `object`, canonically equivalent keys folded into one
+  // entry at the first one's place, holding the spelling that is last in byte
+  // order and its value. Byte order, not the order in the object, so that the
+  // fold answers the same after a write with sorted keys.
+  static Keyed members(const Value::Object& object, KeyForms& forms) {
+    Keyed out(object.size());
     const std::vector<std::string_view>* keys = forms.of(object);
     for (size_t m = 0; m < object.size(); ++m) {
       const Value::Member& member = object[m];
       const std::string_view key = keys != nullptr ? (*keys)[m] : std::string_view(member.first);
-      const size_t i = indexOf(key);
-      if (i != kMissing) {
-        if (*entries_[i].spelling < member.first) {
-          entries_[i].spelling = &member.first;
-          entries_[i].value = &member.second;
-        }
-        continue;
-      }
-      entries_.push_back(Entry{key, &member.first, &member.second});
-      if (indexed_) {
-        at_.insert(key, static_cast<uint32_t>(entries_.size() - 1));
+      const size_t i = out.add(Entry{key, &member.first, &member.second});
+      if (i != kMissing && *out.entries_[i].spelling < member.first) {
+        out.entries_[i].spelling = &member.first;
+        out.entries_[i].value = &member.second;
       }
     }
+    return out;
+  }
+
+  // The elements of `elements` under their ids; absent as ids() says. Ids not
+  // in canonical form have theirs added to `stored`.
+  static std::optional<Keyed> identified(const Value::Array& elements,
+                                         std::deque<std::string>& stored) {
+    Keyed out(elements.size());
+    for (const Value& element : elements) {
+      const Value* id = element.isObject() ? element.find("id") : nullptr;
+      const std::string* text = id != nullptr ? id->asString() : nullptr;
+      if (text == nullptr) return std::nullopt;
+      if (out.add(Entry{canonicalForm(*text, stored), text, &element}) != kMissing) {
+        return std::nullopt;
+      }
+    }
+    return out;
   }
 
   const std::vector<Entry>& entries() const { return entries_; }
@@ -228,8 +258,22 @@ class Members {
   }
 
  private:
+  explicit Keyed(size_t count) : indexed_(count > kScanLimit), at_(indexed_ ? count : 0) {
+    entries_.reserve(count);
+  }
+
+  // Appends `entry` and returns kMissing; when its key is there already,
+  // appends nothing and returns that entry's place.
+  size_t add(const Entry& entry) {
+    const size_t i = indexOf(entry.key);
+    if (i != kMissing) return i;
+    entries_.push_back(entry);
+    if (indexed_) at_.insert(entry.key, static_cast<uint32_t>(entries_.size() - 1));
+    return kMissing;
+  }
+
   std::vector<Entry> entries_;
-  bool indexed_;  // past kScanLimit members
+  bool indexed_;  // past kScanLimit entries
   TextTable at_;  // used only when indexed_
 };
 
@@ -323,171 +367,211 @@ Value asNumber(const Value& v) {
   return v;
 }
 
+bool pairedContainers(const Value& a, const Value& b) {
+  return (a.isArray() && b.isArray()) || (a.isObject() && b.isObject());
+}
+
+// The equality of two values that are not two arrays or two objects.
+bool sameLeaves(const Value& a, const Value& b) {
+  // Value's own == compares numbers of every kind exactly.
+  if (a.isNumber() && b.isNumber()) return a == b;
+  const bool numeric = a.isNumber() || a.isBool();
+  if (numeric || b.isNumber() || b.isBool()) {
+    return numeric && (b.isNumber() || b.isBool()) && asNumber(a) == asNumber(b);
+  }
+  if (a.kind() != b.kind()) return false;
+  if (a.isNull()) return true;
+  return a.isString() && *a.asString() == *b.asString();
+}
+
+// The place of the `step`th member compared when the one at `id` goes first
+// (none does when `id` is `count` or more).
+size_t idFirst(size_t step, size_t id, size_t count) {
+  if (id >= count) return step;
+  if (step == 0) return id;
+  return step - 1 < id ? step - 1 : step;
+}
+
 // The merge's equality over one merge, walking each pair of containers once.
 //
 // Each rule of the merge asks of a pair of subtrees, and the merge then asks
 // again of the pairs below them, which the first walk may have passed
 // through. So a pair met inside another is remembered once it is found, when
-// its walk went two levels of containers deep: a shallower pair, such as a
-// record holding a list of tags, costs little more to walk again than to look
-// up, and is met at most by the walk of the pair around it and by the rules'
-// own asks. A pair is looked up only where a rule asks of it: a walk that
-// reaches a pair inside another has walked no part of it before.
+// its walk went kRememberedReach levels of containers deep; a rule's ask
+// looks its pair up before walking it. A walk itself looks nothing up.
 //
 // That holds because objects compare their "id" members before the others.
 // Arrays compare their elements by position, while the merge pairs elements
 // by their ids; with ids compared first, an element is never walked against
 // one that the merge does not pair it with, so each subtree has one partner
 // per pair of sides.
+//
+// The walk keeps its pending pairs on a stack of its own rather than the
+// thread's, which callers size.
 class Equality {
  public:
   explicit Equality(KeyForms& keys) : keys_(keys) {}
 
+  // A rule's ask: a pair already answered inside an earlier walk is looked
+  // up, not walked again.
   bool operator()(const Value* a, const Value* b) {
     if (a == nullptr || b == nullptr) return a == b;
-    if (pairedContainers(*a, *b)) {
-      if (const bool* known = answers_.find(Addresses{a, b})) return *known;
-    }
-    return same(*a, *b);
+    if (!pairedContainers(*a, *b)) return sameLeaves(*a, *b);
+    if (const bool* known = answers_.find(Addresses{a, b})) return *known;
+    return walk(*a, *b);
   }
 
  private:
-  static bool pairedContainers(const Value& a, const Value& b) {
-    return (a.isArray() && b.isArray()) || (a.isObject() && b.isObject());
-  }
+  // A pair remembered when its walk reached this many levels of containers
+  // below its own members. A shallower pair, such as a record holding a list
+  // of tags, costs little more to walk again than to look up.
+  static constexpr int kRememberedReach = 2;
 
-  bool same(const Value& a, const Value& b) {
-    // Value's own == compares numbers of every kind exactly.
-    if (a.isNumber() && b.isNumber()) return a == b;
-    const bool numeric = a.isNumber() || a.isBool();
-    if (numeric || b.isNumber() || b.isBool()) {
-      return numeric && (b.isNumber() || b.isBool()) && asNumber(a) == asNumber(b);
+  // How the members of a pair of containers are paired.
+  enum class Pairing : uint8_t {
+    byPosition,   // elements of arrays, or ASCII keys in the same order
+    byScan,       // ASCII keys in another order, few enough to scan for
+    byCanonical,  // keys under canonical equivalence: the top of canonical_
+  };
+
+  // One pair of containers being compared, member by member, "id" first.
+  struct Walk {
+    const Value* a;
+    const Value* b;
+    Pairing pairing;
+    size_t count;  // members of a (canonical entries when byCanonical)
+    size_t id;     // the place of a's "id" member; count when none
+    size_t step = 0;
+    // Levels of containers the walk has entered below its own members.
+    int reach = 0;
+  };
+
+  // The answer for two arrays or two objects, walked on walks_ from the
+  // pair's own members down.
+  bool walk(const Value& a, const Value& b) {
+    if (const std::optional<bool> known = open(a, b)) return *known;
+    for (;;) {
+      const std::optional<bool> verdict = compareNext();
+      if (!verdict) continue;
+      // A false answer ends every walk around it too.
+      bool outermost;
+      do {
+        outermost = close(*verdict);
+      } while (!outermost && !*verdict);
+      if (outermost) return *verdict;
     }
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-      case Value::Kind::null:
-        return true;
-      case Value::Kind::string:
-        return *a.asString() == *b.asString();
-      case Value::Kind::array:
-        return sameElements(*a.asArray(), *b.asArray());
-      case Value::Kind::object:
-        return sameMembers(*a.asObject(), *b.asObject());
-      default:
-        return false;
+  }
+
+  // Starts the walk of two arrays or two objects; their answer at once when
+  // no member needs comparing (both empty, or their sizes or keys differ).
+  std::optional<bool> open(const Value& a, const Value& b) {
+    if (const Value::Array* x = a.asArray()) {
+      if (x->size() != b.asArray()->size()) return false;
+      if (x->empty()) return true;
+      walks_.push_back(Walk{&a, &b, Pairing::byPosition, x->size(), x->size()});
+      return std::nullopt;
     }
-  }
-
-  // A pair met inside another.
-  bool inner(const Value& a, const Value& b) {
-    if (!pairedContainers(a, b)) return same(a, b);
-    const int around = std::exchange(reach_, 0);
-    const bool answer = same(a, b);
-    if (reach_ >= 2) answers_.insert(Addresses{&a, &b}, answer);
-    reach_ = std::max(around, reach_ + 1);
-    return answer;
-  }
-
-  bool sameElements(const Value::Array& a, const Value::Array& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (!inner(a[i], b[i])) return false;
-    }
-    return true;
-  }
-
-  bool sameMembers(const Value::Object& a, const Value::Object& b) {
+    const Value::Object& x = *a.asObject();
+    const Value::Object& y = *b.asObject();
     // Distinct ASCII keys are distinct texts too: match them by their bytes.
     bool ascii = true;
-    bool sameOrder = a.size() == b.size();
-    size_t id = a.size();
-    for (size_t i = 0; i < a.size() && ascii; ++i) {
-      ascii = isAscii(a[i].first);
-      sameOrder = sameOrder && a[i].first == b[i].first;
-      if (std::string_view(a[i].first) == "id") id = i;
+    bool sameOrder = x.size() == y.size();
+    size_t id = x.size();
+    for (size_t i = 0; i < x.size() && ascii; ++i) {
+      ascii = isAscii(x[i].first);
+      sameOrder = sameOrder && x[i].first == y[i].first;
+      if (std::string_view(x[i].first) == "id") id = i;
     }
-    for (size_t i = 0; i < b.size() && ascii; ++i) ascii = isAscii(b[i].first);
-    if (ascii && sameOrder) {
-      return idFirst(a.size(), id, [&](size_t i) { return inner(a[i].second, b[i].second); });
+    for (size_t i = 0; i < y.size() && ascii; ++i) ascii = isAscii(y[i].first);
+    if (ascii && (sameOrder || (x.size() == y.size() && x.size() <= kScanLimit))) {
+      if (x.empty()) return true;
+      walks_.push_back(
+          Walk{&a, &b, sameOrder ? Pairing::byPosition : Pairing::byScan, x.size(), id});
+      return std::nullopt;
     }
-    if (ascii && a.size() != b.size()) return false;
-    if (ascii && a.size() <= kScanLimit) {
-      return idFirst(a.size(), id, [&](size_t i) {
-        for (const Value::Member& candidate : b) {
-          if (candidate.first == a[i].first) return inner(a[i].second, candidate.second);
-        }
-        return false;
-      });
-    }
-    const Members x(a, keys_), y(b, keys_);
-    if (x.entries().size() != y.entries().size()) return false;
-    return idFirst(x.entries().size(), x.indexOf("id"), [&](size_t i) {
-      const Members::Entry& entry = x.entries()[i];
-      const Value* other = y.find(entry.key);
-      return other != nullptr && inner(*entry.value, *other);
-    });
+    if (ascii && x.size() != y.size()) return false;
+    Keyed xs = Keyed::members(x, keys_), ys = Keyed::members(y, keys_);
+    const size_t count = xs.entries().size();
+    if (count != ys.entries().size()) return false;
+    if (count == 0) return true;
+    const size_t xId = xs.indexOf("id");
+    canonical_.emplace_back(std::move(xs), std::move(ys));
+    walks_.push_back(Walk{&a, &b, Pairing::byCanonical, count, std::min(xId, count)});
+    return std::nullopt;
   }
 
-  // True when `matches` holds for each of `count` members, asked of member
-  // `id` first (none when `id` is `count` or more).
-  template <class Matches>
-  static bool idFirst(size_t count, size_t id, Matches matches) {
-    if (id < count && !matches(id)) return false;
-    for (size_t i = 0; i < count; ++i) {
-      if (i != id && !matches(i)) return false;
+  // Compares the next pair of members of the top walk, opening a walk when
+  // they are containers; that walk's answer once it is known.
+  std::optional<bool> compareNext() {
+    Walk& top = walks_.back();
+    if (top.step == top.count) return true;
+    const size_t i = idFirst(top.step++, top.id, top.count);
+    const Value* x = nullptr;
+    const Value* y = nullptr;
+    switch (top.pairing) {
+      case Pairing::byPosition:
+        if (const Value::Array* elements = top.a->asArray()) {
+          x = &(*elements)[i];
+          y = &(*top.b->asArray())[i];
+        } else {
+          x = &(*top.a->asObject())[i].second;
+          y = &(*top.b->asObject())[i].second;
+        }
+        break;
+      case Pairing::byScan: {
+        const Value::Member& member = (*top.a->asObject())[i];
+        x = &member.second;
+        for (const Value::Member& candidate : *top.b->asObject()) {
+          if (candidate.first == member.first) {
+            y = &candidate.second;
+            break;
+          }
+        }
+        break;
+      }
+      case Pairing::byCanonical: {
+        const auto& [xs, ys] = canonical_.back();
+        const Keyed::Entry& entry = xs.entries()[i];
+        x = entry.value;
+        y = ys.find(entry.key);
+        break;
+      }
     }
-    return true;
+    if (y == nullptr) return false;
+    if (!pairedContainers(*x, *y)) {
+      if (!sameLeaves(*x, *y)) return false;
+      return std::nullopt;
+    }
+    const std::optional<bool> known = open(*x, *y);
+    if (!known) return std::nullopt;
+    // Answered without a walk, the pair still counts as a level entered.
+    Walk& around = walks_.back();
+    around.reach = std::max(around.reach, 1);
+    if (!*known) return false;
+    return std::nullopt;
+  }
+
+  // Ends the top walk with `answer`, remembering it when the walk went deep
+  // and was met inside another; true when it was the outermost walk.
+  bool close(bool answer) {
+    const Walk done = walks_.back();
+    walks_.pop_back();
+    if (done.pairing == Pairing::byCanonical) canonical_.pop_back();
+    if (walks_.empty()) return true;
+    if (done.reach >= kRememberedReach) answers_.insert(Addresses{done.a, done.b}, answer);
+    Walk& around = walks_.back();
+    around.reach = std::max(around.reach, done.reach + 1);
+    return false;
   }
 
   KeyForms& keys_;
   ByAddress<bool> answers_;
-  // Levels of containers that the walk of the current pair has entered below
-  // its own members.
-  int reach_ = 0;
+  std::vector<Walk> walks_;
+  // The keys of the objects being walked byCanonical, innermost last.
+  std::vector<std::pair<Keyed, Keyed>> canonical_;
 };
 
 // ---- The merge (trees within the nesting cap)
-
-// The elements of an array by their canonical "id" texts; absent as ids()
-// says.
-class Identified {
- public:
-  struct Entry {
-    std::string_view key;  // canonical form
-    const std::string* id;
-    const Value* element;
-  };
-
-  // Ids not in canonical form have theirs added to `stored`.
-  static std::optional<Identified> of(const Value::Array& elements,
-                                      std::deque<std::string>& stored) {
-    Identified out(elements.size());
-    for (const Value& element : elements) {
-      const Value* id = element.isObject() ? element.find("id") : nullptr;
-      const std::string* text = id != nullptr ? id->asString() : nullptr;
-      if (text == nullptr) return std::nullopt;
-      const std::string_view key = canonicalForm(*text, stored);
-      const uint32_t position = static_cast<uint32_t>(out.entries_.size());
-      if (out.at_.insert(key, position) != nullptr) return std::nullopt;
-      out.entries_.push_back(Entry{key, text, &element});
-    }
-    return out;
-  }
-
-  const std::vector<Entry>& entries() const { return entries_; }
-
-  // The element with canonical id `key`; nullptr when missing.
-  const Value* find(std::string_view key) const {
-    const uint32_t* position = at_.find(key);
-    return position == nullptr ? nullptr : entries_[*position].element;
-  }
-
- private:
-  explicit Identified(size_t count) : at_(count) { entries_.reserve(count); }
-
-  std::vector<Entry> entries_;
-  TextTable at_;
-};
 
 bool allStrings(const Value::Array& elements) {
   for (const Value& element : elements) {
@@ -503,77 +587,126 @@ std::optional<Value> copyOf(const Value* v) {
 
 // One merge of three trees within the nesting cap. Its equality and the
 // canonical forms of its texts last for the whole merge, so that no level
-// works out again what a level above it found.
+// works out again what a level above it found. Objects and arrays of ids
+// being merged wait on a stack of tasks of its own rather than the thread's,
+// which callers size.
 class Merger {
  public:
   std::optional<Value> values(const Value* base, const Value* mine, const Value* theirs) {
-    if (same_(mine, base)) return copyOf(theirs);
-    if (same_(theirs, base)) return copyOf(mine);
-    if (same_(mine, theirs)) return copyOf(mine);
-    if (mine == nullptr) return copyOf(theirs);
-    if (theirs == nullptr) return copyOf(mine);
-    if (mine->isObject() && theirs->isObject()) {
-      return objects(base, *mine->asObject(), *theirs->asObject());
-    }
-    if (mine->isArray() && theirs->isArray()) {
-      return arrays(base, *mine->asArray(), *theirs->asArray());
-    }
-    return *mine;
+    merge(base, mine, theirs, nullptr);
+    return finish();
   }
 
   std::optional<Value::Array> identified(const Value::Array& base, const Value::Array& mine,
                                          const Value::Array& theirs) {
-    const std::optional<Identified> m = Identified::of(mine, stored_);
-    if (!m) return std::nullopt;
-    const std::optional<Identified> t = Identified::of(theirs, stored_);
-    if (!t) return std::nullopt;
-    const std::optional<Identified> b = Identified::of(base, stored_);
-    if (!b) return std::nullopt;
-    Value::Array out;
-    out.reserve(mine.size() + theirs.size());
-    for (const Identified::Entry& entry : m->entries()) {
-      std::optional<Value> merged = values(b->find(entry.key), entry.element, t->find(entry.key));
-      if (merged) out.push_back(std::move(*merged));
-    }
-    for (const Identified::Entry& entry : t->entries()) {
-      if (m->find(entry.key) != nullptr) continue;
-      std::optional<Value> merged = values(b->find(entry.key), nullptr, entry.element);
-      if (merged) out.push_back(std::move(*merged));
-    }
-    return out;
+    if (!startIdentified(base, mine, theirs, nullptr)) return std::nullopt;
+    std::optional<Value> merged = finish();
+    return std::move(*merged->asArray());
   }
 
  private:
-  Value objects(const Value* base, const Value::Object& mine, const Value::Object& theirs) {
-    static const Immortal<Value::Object> none;
-    const Value::Object& baseMembers =
-        base != nullptr && base->isObject() ? *base->asObject() : *none;
-    const Members b(baseMembers, keys_), m(mine, keys_), t(theirs, keys_);
-    Value::Object out;
-    out.reserve(m.entries().size() + t.entries().size());
-    for (const Members::Entry& entry : m.entries()) {
-      std::optional<Value> merged = values(b.find(entry.key), entry.value, t.find(entry.key));
-      if (merged) out.emplace_back(*entry.spelling, std::move(*merged));
+  // An object, or an array of ids, whose members are being merged one by one.
+  struct Task {
+    Keyed base, mine, theirs;
+    Value out;                    // the object or array built so far
+    const std::string* spelling;  // its key in the object around it
+    size_t next = 0;              // over mine's entries, then theirs'
+  };
+
+  // Merges the three values as the rules say; the result, unless absent, goes
+  // under `spelling` into what the top task builds, or is the whole result.
+  // Two objects, or two arrays of ids, become a task of their own.
+  void merge(const Value* base, const Value* mine, const Value* theirs,
+             const std::string* spelling) {
+    if (equal_(mine, base)) return put(copyOf(theirs), spelling);
+    if (equal_(theirs, base)) return put(copyOf(mine), spelling);
+    if (equal_(mine, theirs)) return put(copyOf(mine), spelling);
+    if (mine == nullptr) return put(copyOf(theirs), spelling);
+    if (theirs == nullptr) return put(copyOf(mine), spelling);
+    if (mine->isObject() && theirs->isObject()) {
+      static const Immortal<Value::Object> none;
+      const Value::Object& baseMembers =
+          base != nullptr && base->isObject() ? *base->asObject() : *none;
+      Keyed b = Keyed::members(baseMembers, keys_);
+      Keyed m = Keyed::members(*mine->asObject(), keys_);
+      Keyed t = Keyed::members(*theirs->asObject(), keys_);
+      Value::Object out;
+      out.reserve(m.entries().size() + t.entries().size());
+      tasks_.push_back(
+          Task{std::move(b), std::move(m), std::move(t), Value(std::move(out)), spelling});
+      return;
     }
-    for (const Members::Entry& entry : t.entries()) {
-      if (m.find(entry.key) != nullptr) continue;
-      std::optional<Value> merged = values(b.find(entry.key), nullptr, entry.value);
-      if (merged) out.emplace_back(*entry.spelling, std::move(*merged));
+    if (mine->isArray() && theirs->isArray()) {
+      static const Immortal<Value::Array> none;
+      const Value::Array& baseElements =
+          base != nullptr && base->isArray() ? *base->asArray() : *none;
+      const Value::Array& mineElements = *mine->asArray();
+      const Value::Array& theirsElements = *theirs->asArray();
+      if (startIdentified(baseElements, mineElements, theirsElements, spelling)) return;
+      if (allStrings(baseElements) && allStrings(mineElements) && allStrings(theirsElements)) {
+        return put(Value(stringUnion(baseElements, mineElements, theirsElements)), spelling);
+      }
     }
-    return Value(std::move(out));
+    put(*mine, spelling);
   }
 
-  Value arrays(const Value* base, const Value::Array& mine, const Value::Array& theirs) {
-    static const Immortal<Value::Array> none;
-    const Value::Array& baseElements =
-        base != nullptr && base->isArray() ? *base->asArray() : *none;
-    if (std::optional<Value::Array> merged = identified(baseElements, mine, theirs)) {
-      return Value(std::move(*merged));
+  // Starts the task of merging arrays of ids; false when ids() is absent for
+  // any of them.
+  bool startIdentified(const Value::Array& base, const Value::Array& mine,
+                       const Value::Array& theirs, const std::string* spelling) {
+    std::optional<Keyed> m = Keyed::identified(mine, stored_);
+    if (!m) return false;
+    std::optional<Keyed> t = Keyed::identified(theirs, stored_);
+    if (!t) return false;
+    std::optional<Keyed> b = Keyed::identified(base, stored_);
+    if (!b) return false;
+    Value::Array out;
+    out.reserve(mine.size() + theirs.size());
+    tasks_.push_back(
+        Task{std::move(*b), std::move(*m), std::move(*t), Value(std::move(out)), spelling});
+    return true;
+  }
+
+  // Each key or id of mine in mine's order, then those of theirs that mine
+  // lacks in theirs' order, merged until no task is left; the whole result.
+  std::optional<Value> finish() {
+    while (!tasks_.empty()) {
+      Task& task = tasks_.back();
+      const std::vector<Keyed::Entry>& mine = task.mine.entries();
+      const std::vector<Keyed::Entry>& theirs = task.theirs.entries();
+      while (task.next >= mine.size() && task.next < mine.size() + theirs.size() &&
+             task.mine.find(theirs[task.next - mine.size()].key) != nullptr) {
+        ++task.next;
+      }
+      if (task.next == mine.size() + theirs.size()) {
+        Value done = std::move(task.out);
+        const std::string* spelling = task.spelling;
+        tasks_.pop_back();
+        put(std::move(done), spelling);
+        continue;
+      }
+      const size_t at = task.next++;
+      // merge() may start a task, which moves the one held here.
+      if (at < mine.size()) {
+        const Keyed::Entry& entry = mine[at];
+        merge(task.base.find(entry.key), entry.value, task.theirs.find(entry.key), entry.spelling);
+      } else {
+        const Keyed::Entry& entry = theirs[at - mine.size()];
+        merge(task.base.find(entry.key), nullptr, entry.value, entry.spelling);
+      }
     }
-    if (allStrings(baseElements) && allStrings(mine) && allStrings(theirs)) {
-      return Value(stringUnion(baseElements, mine, theirs));
+    return std::move(result_);
+  }
+
+  void put(std::optional<Value> value, const std::string* spelling) {
+    if (!value) return;
+    if (tasks_.empty()) {
+      result_ = std::move(value);
+    } else if (Value::Object* members = tasks_.back().out.asObject()) {
+      members->emplace_back(*spelling, std::move(*value));
+    } else {
+      tasks_.back().out.asArray()->push_back(std::move(*value));
     }
-    return Value(mine);
   }
 
   // Every string of mine, then of theirs, once, less those that base holds
@@ -616,7 +749,9 @@ class Merger {
 
   KeyForms keys_;
   std::deque<std::string> stored_;  // forms of ids and listed strings
-  Equality same_{keys_};
+  Equality equal_{keys_};
+  std::vector<Task> tasks_;
+  std::optional<Value> result_;
 };
 
 }  // namespace
@@ -647,11 +782,11 @@ std::optional<Json::Value::Array> mergeArrays(const Json::Value::Array& base,
 
 std::optional<std::vector<std::string>> ids(const Json::Value::Array& array) {
   std::deque<std::string> stored;
-  const std::optional<Identified> identified = Identified::of(array, stored);
+  const std::optional<Keyed> identified = Keyed::identified(array, stored);
   if (!identified) return std::nullopt;
   std::vector<std::string> out;
   out.reserve(identified->entries().size());
-  for (const Identified::Entry& entry : identified->entries()) out.push_back(*entry.id);
+  for (const Keyed::Entry& entry : identified->entries()) out.push_back(*entry.spelling);
   return out;
 }
 

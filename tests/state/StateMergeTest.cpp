@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -327,7 +328,10 @@ TEST(StateMergeTest, TreesDeeperThanTheReaderAcceptsAreRefused) {
 // Random documents nesting up to 40 levels, and sides edited from them:
 // leaves changed, members and elements added, deleted and reordered, keys and
 // ids respelled, and numbers traded for their equals of other kinds. Draws
-// come from small pools, so that subtrees often stay equal on two sides.
+// come from small pools, so that subtrees often stay equal on two sides. Now
+// and then a container is wide, past the members that the merge finds by
+// scanning, and keys run past eight bytes with their one non-ASCII letter
+// last.
 class RandomTrees {
  public:
   explicit RandomTrees(uint64_t seed) : random_(seed) {}
@@ -347,19 +351,42 @@ class RandomTrees {
 
  private:
   std::string key() {
-    static const char* const keys[] = {"a", "b", "id", "v", E_NFC, E_NFD, "K", "\xE2\x84\xAA"};
+    static const char* const keys[] = {"a",
+                                       "b",
+                                       "id",
+                                       "v",
+                                       E_NFC,
+                                       E_NFD,
+                                       "K",
+                                       "\xE2\x84\xAA",
+                                       "a_long_key",
+                                       "a_long_key_" E_NFC,
+                                       "a_long_key_" E_NFD,
+                                       "a_longer_key_K"};
     return keys[random_.below(std::size(keys))];
+  }
+  // A key of a wide object: one of 200, a few of them in two spellings.
+  std::string wideKey() {
+    std::string name = "member_" + std::to_string(random_.below(200));
+    if (random_.below(4) == 0) name += random_.below(2) == 0 ? E_NFC : E_NFD;
+    return name;
   }
   // Another spelling of `text` under canonical equivalence (U+212A KELVIN
   // SIGN is "K"); `text` itself when it has none.
   std::string respelled(const std::string& text) {
-    if (text == E_NFC) return E_NFD;
-    if (text == E_NFD) return E_NFC;
-    if (text == "K") return "\xE2\x84\xAA";
-    if (text == "\xE2\x84\xAA") return "K";
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>(E_NFC, E_NFD),
+                                   {E_NFD, E_NFC},
+                                   {"\xE2\x84\xAA", "K"},
+                                   {"K", "\xE2\x84\xAA"}}) {
+      if (const size_t at = text.find(from); at != std::string::npos) {
+        return std::string(text).replace(at, from.size(), to);
+      }
+    }
     return text;
   }
-  std::string idText() {
+  std::string idText(bool wide = false) {
+    if (wide)
+      return "item_" + std::to_string(random_.below(1000)) + (random_.below(4) ? "" : E_NFD);
     static const char* const ids[] = {"a", "b", "c", E_NFC, E_NFD};
     return ids[random_.below(std::size(ids))];
   }
@@ -397,24 +424,27 @@ class RandomTrees {
   Value tree(int depth) {
     if (depth <= 0) return scalar();
     const auto child = [&](bool deep) { return tree(deep ? depth - 1 : std::min(depth - 1, 1)); };
-    const size_t count = random_.below(4);
+    const bool wide = random_.below(10) == 0;
+    const size_t count = wide ? 20 + random_.below(16) : random_.below(4);
     const size_t deepAt = random_.below(count + 1);
     // Lists of strings end a path, so only shallow trees draw them.
     switch (random_.below(depth > 1 ? 4 : 5)) {
       case 0:
       case 1: {
         Value::Object members;
-        for (size_t i = 0; i <= count; ++i) members.emplace_back(key(), child(i == deepAt));
+        for (size_t i = 0; i <= count; ++i) {
+          members.emplace_back(wide ? wideKey() : key(), child(i == deepAt));
+        }
         return Value(std::move(members));
       }
       case 2: {
         Value::Array elements;
-        for (size_t i = 0; i <= count; ++i) elements.push_back(element(child(i == deepAt)));
+        for (size_t i = 0; i <= count; ++i) elements.push_back(element(child(i == deepAt), wide));
         return Value(std::move(elements));
       }
       case 4: {
         Value::Array strings;
-        for (size_t i = 0; i < count; ++i) strings.push_back(Value(idText()));
+        for (size_t i = 0; i < count; ++i) strings.push_back(Value(idText(wide)));
         return Value(std::move(strings));
       }
       default: {
@@ -427,12 +457,12 @@ class RandomTrees {
 
   // An element of an array of ids: now and then without one, or with a
   // number there.
-  Value element(Value inside) {
+  Value element(Value inside, bool wide = false) {
     Value::Object members;
-    if (random_.below(10) == 0) {
+    if (random_.below(wide ? 200 : 10) == 0) {
       members.emplace_back("id", Value(int64_t{1}));
-    } else if (random_.below(12) != 0) {
-      members.emplace_back("id", Value(idText()));
+    } else if (random_.below(wide ? 200 : 12) != 0) {
+      members.emplace_back("id", Value(idText(wide)));
     }
     members.emplace_back(key(), std::move(inside));
     if (random_.below(2) == 0) std::swap(members.front(), members.back());
