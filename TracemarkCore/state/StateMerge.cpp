@@ -265,10 +265,13 @@ class Keyed {
   // Appends `entry` and returns kMissing; when its key is there already,
   // appends nothing and returns that entry's place.
   size_t add(const Entry& entry) {
-    const size_t i = indexOf(entry.key);
-    if (i != kMissing) return i;
+    if (indexed_) {
+      const uint32_t* there = at_.insert(entry.key, static_cast<uint32_t>(entries_.size()));
+      if (there != nullptr) return *there;
+    } else if (const size_t i = indexOf(entry.key); i != kMissing) {
+      return i;
+    }
     entries_.push_back(entry);
-    if (indexed_) at_.insert(entry.key, static_cast<uint32_t>(entries_.size() - 1));
     return kMissing;
   }
 
@@ -372,7 +375,7 @@ bool pairedContainers(const Value& a, const Value& b) {
 }
 
 // The equality of two values that are not two arrays or two objects.
-bool sameLeaves(const Value& a, const Value& b) {
+inline bool sameLeaves(const Value& a, const Value& b) {
   // Value's own == compares numbers of every kind exactly.
   if (a.isNumber() && b.isNumber()) return a == b;
   const bool numeric = a.isNumber() || a.isBool();
@@ -500,55 +503,56 @@ class Equality {
     return std::nullopt;
   }
 
-  // Compares the next pair of members of the top walk, opening a walk when
-  // they are containers; that walk's answer once it is known.
+  // Compares the top walk's members in turn until one opens a walk of its
+  // own (nullopt) or the top walk's answer is known.
   std::optional<bool> compareNext() {
     Walk& top = walks_.back();
-    if (top.step == top.count) return true;
-    const size_t i = idFirst(top.step++, top.id, top.count);
-    const Value* x = nullptr;
-    const Value* y = nullptr;
-    switch (top.pairing) {
-      case Pairing::byPosition:
-        if (const Value::Array* elements = top.a->asArray()) {
-          x = &(*elements)[i];
-          y = &(*top.b->asArray())[i];
-        } else {
-          x = &(*top.a->asObject())[i].second;
-          y = &(*top.b->asObject())[i].second;
-        }
-        break;
-      case Pairing::byScan: {
-        const Value::Member& member = (*top.a->asObject())[i];
-        x = &member.second;
-        for (const Value::Member& candidate : *top.b->asObject()) {
-          if (candidate.first == member.first) {
-            y = &candidate.second;
-            break;
+    while (top.step < top.count) {
+      const size_t i = idFirst(top.step++, top.id, top.count);
+      const Value* x = nullptr;
+      const Value* y = nullptr;
+      switch (top.pairing) {
+        case Pairing::byPosition:
+          if (const Value::Array* elements = top.a->asArray()) {
+            x = &(*elements)[i];
+            y = &(*top.b->asArray())[i];
+          } else {
+            x = &(*top.a->asObject())[i].second;
+            y = &(*top.b->asObject())[i].second;
           }
+          break;
+        case Pairing::byScan: {
+          const Value::Member& member = (*top.a->asObject())[i];
+          x = &member.second;
+          for (const Value::Member& candidate : *top.b->asObject()) {
+            if (candidate.first == member.first) {
+              y = &candidate.second;
+              break;
+            }
+          }
+          break;
         }
-        break;
+        case Pairing::byCanonical: {
+          const auto& [xs, ys] = canonical_.back();
+          const Keyed::Entry& entry = xs.entries()[i];
+          x = entry.value;
+          y = ys.find(entry.key);
+          break;
+        }
       }
-      case Pairing::byCanonical: {
-        const auto& [xs, ys] = canonical_.back();
-        const Keyed::Entry& entry = xs.entries()[i];
-        x = entry.value;
-        y = ys.find(entry.key);
-        break;
+      if (y == nullptr) return false;
+      if (!pairedContainers(*x, *y)) {
+        if (!sameLeaves(*x, *y)) return false;
+        continue;
       }
+      // Opening a walk moves the top one: look no further into it.
+      const std::optional<bool> known = open(*x, *y);
+      if (!known) return std::nullopt;
+      // Answered without a walk, the pair still counts as a level entered.
+      top.reach = std::max(top.reach, 1);
+      if (!*known) return false;
     }
-    if (y == nullptr) return false;
-    if (!pairedContainers(*x, *y)) {
-      if (!sameLeaves(*x, *y)) return false;
-      return std::nullopt;
-    }
-    const std::optional<bool> known = open(*x, *y);
-    if (!known) return std::nullopt;
-    // Answered without a walk, the pair still counts as a level entered.
-    Walk& around = walks_.back();
-    around.reach = std::max(around.reach, 1);
-    if (!*known) return false;
-    return std::nullopt;
+    return true;
   }
 
   // Ends the top walk with `answer`, remembering it when the walk went deep
