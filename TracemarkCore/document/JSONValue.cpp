@@ -259,33 +259,83 @@ bool JSONValue::equals(const JSONValue& a, const JSONValue& b) {
 }
 
 JSONValue JSONValue::fromTree(Json::View tree) {
-  switch (tree.kind()) {
-    case Json::Value::Kind::object: {
-      // Keys read from text may repeat, and distinct keys may still be
-      // canonically equivalent; object() folds both.
-      Object entries;
-      entries.reserve(tree.size());
-      for (const auto& [key, value] : tree.members()) entries.emplace_back(key, fromTree(value));
-      return object(std::move(entries));
+  // Built on a stack of its own: a document nests as deep as the reader
+  // allows, and the caller's thread has a stack of the caller's choosing.
+  // Containers are filled depth first, so a container only grows while no
+  // member of it is being built.
+  const auto shell = [](Json::View source) {
+    JSONValue out;
+    switch (source.kind()) {
+      case Json::Value::Kind::object:
+        out.value_.emplace<Object>().reserve(source.size());
+        break;
+      case Json::Value::Kind::array:
+        out.value_.emplace<Array>().reserve(source.size());
+        break;
+      case Json::Value::Kind::boolean:
+        out.value_ = *source.asBool();
+        break;
+      case Json::Value::Kind::integer:
+      case Json::Value::Kind::unsignedInteger:
+      case Json::Value::Kind::floating:
+        out.value_ = *source.asDouble();
+        break;
+      case Json::Value::Kind::string:
+        out.value_ = std::string(*source.asString());
+        break;
+      case Json::Value::Kind::null:
+        break;
     }
-    case Json::Value::Kind::array: {
-      Array elements;
-      elements.reserve(tree.size());
-      for (Json::View element : tree.elements()) elements.push_back(fromTree(element));
-      return array(std::move(elements));
+    return out;
+  };
+  struct Frame {
+    JSONValue* to;
+    Json::View::Members::iterator member, membersEnd;
+    Json::View::Elements::iterator element, elementsEnd;
+  };
+  const auto frameOf = [](Json::View source, JSONValue* to) {
+    Frame frame{to, {}, {}, {}, {}};
+    if (source.isObject()) {
+      const Json::View::Members members = source.members();
+      frame.member = members.begin();
+      frame.membersEnd = members.end();
+    } else {
+      const Json::View::Elements elements = source.elements();
+      frame.element = elements.begin();
+      frame.elementsEnd = elements.end();
     }
-    case Json::Value::Kind::boolean:
-      return boolean(*tree.asBool());
-    case Json::Value::Kind::integer:
-    case Json::Value::Kind::unsignedInteger:
-    case Json::Value::Kind::floating:
-      return number(*tree.asDouble());
-    case Json::Value::Kind::string:
-      return string(std::string(*tree.asString()));
-    case Json::Value::Kind::null:
-      break;
+    return frame;
+  };
+
+  JSONValue root = shell(tree);
+  std::vector<Frame> stack;
+  // Moves the frames: the one in hand is left alone after.
+  const auto descend = [&stack, &frameOf](Json::View source, JSONValue* built) {
+    if (source.isObject() || source.isArray()) stack.push_back(frameOf(source, built));
+  };
+  descend(tree, &root);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (Object* entries = std::get_if<Object>(&frame.to->value_)) {
+      if (!(frame.member != frame.membersEnd)) {
+        // Keys read from text may repeat, and distinct keys may still be
+        // canonically equivalent; fold both, as object() does.
+        mergeEquivalentKeys(*entries);
+        stack.pop_back();
+        continue;
+      }
+      const auto [key, value] = *frame.member;
+      ++frame.member;
+      descend(value, &entries->emplace_back(std::string(key), shell(value)).second);
+    } else if (!(frame.element != frame.elementsEnd)) {
+      stack.pop_back();
+    } else {
+      const Json::View element = *frame.element;
+      ++frame.element;
+      descend(element, &std::get<Array>(frame.to->value_).emplace_back(shell(element)));
+    }
   }
-  return null();
+  return root;
 }
 
 Json::Value JSONValue::toTree() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -307,6 +308,82 @@ TEST(JSONValueTest, EquivalentKeysMergeKeepingTheLaterValue) {
   ASSERT_EQ(built.asObject()->size(), 2u);
   EXPECT_EQ(built.member("a")->asNumber(), 2.0);
   EXPECT_EQ(write(built), R"({"a":2,"b":null})");
+}
+
+// fromTree as the plain recursion reads it: each container built from its
+// members' values, then folded by object().
+JSONValue plainFromTree(Json::View tree) {
+  switch (tree.kind()) {
+    case Json::Value::Kind::object: {
+      JSONValue::Object entries;
+      for (const auto& [key, value] : tree.members()) {
+        entries.emplace_back(std::string(key), plainFromTree(value));
+      }
+      return JSONValue::object(std::move(entries));
+    }
+    case Json::Value::Kind::array: {
+      JSONValue::Array elements;
+      for (Json::View element : tree.elements()) elements.push_back(plainFromTree(element));
+      return JSONValue::array(std::move(elements));
+    }
+    case Json::Value::Kind::boolean:
+      return JSONValue::boolean(*tree.asBool());
+    case Json::Value::Kind::string:
+      return JSONValue::string(std::string(*tree.asString()));
+    case Json::Value::Kind::null:
+      return JSONValue::null();
+    default:
+      return JSONValue::number(*tree.asDouble());
+  }
+}
+
+// JSON text whose objects repeat keys, byte for byte and under canonical
+// equivalence, nesting up to `depth` levels.
+std::string randomText(testing::RandomJSON& random, int depth) {
+  static const char* const keys[] = {"a", "b", kNfc, kNfd, "id"};
+  static const char* const leaves[] = {"0",    "-0.0", "1.5",  "18446744073709551615",
+                                       "true", "null", "\"\"", "\"caf\u00e9\""};
+  const size_t pick = depth > 0 ? random.below(3) : 2;
+  if (pick == 2) return leaves[random.below(std::size(leaves))];
+  const size_t count = random.below(5);
+  std::string text = pick == 0 ? "{" : "[";
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ",";
+    if (pick == 0) text += std::string("\"") + keys[random.below(std::size(keys))] + "\":";
+    text += randomText(random, depth - 1);
+  }
+  return text + (pick == 0 ? "}" : "]");
+}
+
+// What the reader gives a codec straight from the text, built both ways.
+struct BothWays {
+  JSONValue built, plain;
+};
+
+}  // namespace
+
+template <>
+struct Json::Codec<BothWays> {
+  static Outcome<BothWays> decode(View value, const DecodeOptions&) {
+    return BothWays{JSONValue::fromTree(value), plainFromTree(value)};
+  }
+};
+
+namespace {
+
+// Whether the reader hands over its text or a tree, fromTree builds what the
+// plain recursion builds, spelling and order included.
+TEST(JSONValueTest, BuildsFromTextAndTreesAsThePlainRecursion) {
+  testing::RandomJSON random(43);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = randomText(random, 1 + static_cast<int>(random.below(6)));
+    const Outcome<BothWays> fromText = Json::decode<BothWays>(text, Json::DecodeOptions{});
+    ASSERT_TRUE(fromText.ok()) << text;
+    ASSERT_TRUE(testing::identical(fromText->built, fromText->plain)) << text;
+    const Outcome<Json::Value> tree = Json::parse(text);
+    ASSERT_TRUE(tree.ok()) << text;
+    ASSERT_TRUE(testing::identical(JSONValue::fromTree(*tree), plainFromTree(*tree))) << text;
+  }
 }
 
 }  // namespace
