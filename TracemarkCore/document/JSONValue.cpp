@@ -309,6 +309,8 @@ JSONValue JSONValue::fromTree(Json::View tree) {
 
   JSONValue root = shell(tree);
   std::vector<Frame> stack;
+  // Records nest a few levels: one allocation serves most of them.
+  stack.reserve(8);
   // Moves the frames: the one in hand is left alone after.
   const auto descend = [&stack, &frameOf](Json::View source, JSONValue* built) {
     if (source.isObject() || source.isArray()) stack.push_back(frameOf(source, built));
@@ -326,7 +328,7 @@ JSONValue JSONValue::fromTree(Json::View tree) {
       }
       const auto [key, value] = *frame.member;
       ++frame.member;
-      descend(value, &entries->emplace_back(std::string(key), shell(value)).second);
+      descend(value, &entries->emplace_back(key, shell(value)).second);
     } else if (!(frame.element != frame.elementsEnd)) {
       stack.pop_back();
     } else {
