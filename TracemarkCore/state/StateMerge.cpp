@@ -143,7 +143,8 @@ struct AddressHash {
 // about another.
 //
 // The pairs of values that the equality remembers here bound its cost: no
-// pair of subtrees is walked more than three times in one merge. A rule's
+// pair of subtrees (of mine and base, theirs and base, or mine and theirs)
+// is walked more than three times in one merge. A rule's
 // ask walks a pair only when no walk before remembered it. A walk remembers
 // every pair inside it whose own walk went two levels of containers deep, so
 // the asks of the rules below it find such pairs at once. Only the last two
