@@ -144,13 +144,13 @@ struct AddressHash {
 //
 // The pairs of values that the equality remembers here bound its cost: no
 // pair of subtrees (of mine and base, theirs and base, or mine and theirs)
-// is walked more than three times in one merge. A rule's
-// ask walks a pair only when no walk before remembered it. A walk remembers
-// every pair inside it whose own walk went two levels of containers deep, so
-// the asks of the rules below it find such pairs at once. Only the last two
-// levels of containers above the leaves are walked again: a pair there is
-// walked by the first walk through it, again by the ask of its parent when
-// the parent is one of them too, and once more by its own ask.
+// is walked more than three times in one merge. A rule's ask walks a pair
+// only when no walk before remembered it. A walk remembers every pair inside
+// it whose own walk went two levels of containers deep, so the asks of the
+// rules below it find such pairs at once. Only the last two levels of
+// containers above the leaves are walked again: a pair there is walked by the
+// first walk through it, again by the ask of its parent when the parent is
+// one of them too, and once more by its own ask.
 template <class Answer>
 using ByAddress = FlatTable<Addresses, Answer, AddressHash>;
 
