@@ -31,12 +31,7 @@ void mergeEquivalentKeys(JSONValue::Object& entries) {
   entries = std::move(merged);
 }
 
-bool isAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
+using Text::isAscii;
 
 // The form in which canonically equivalent texts are equal bytes: `text` itself
 // when it is ASCII (always composed, and never composing with a neighbour),
@@ -263,30 +258,31 @@ JSONValue JSONValue::fromTree(Json::View tree) {
   // allows, and the caller's thread has a stack of the caller's choosing.
   // Containers are filled depth first, so a container only grows while no
   // member of it is being built.
+  // A leaf as it reads; a container empty, with room for its members.
   const auto shell = [](Json::View source) {
-    JSONValue out;
     switch (source.kind()) {
-      case Json::Value::Kind::object:
-        out.value_.emplace<Object>().reserve(source.size());
-        break;
-      case Json::Value::Kind::array:
-        out.value_.emplace<Array>().reserve(source.size());
-        break;
+      case Json::Value::Kind::object: {
+        Object entries;
+        entries.reserve(source.size());
+        return object(std::move(entries));
+      }
+      case Json::Value::Kind::array: {
+        Array elements;
+        elements.reserve(source.size());
+        return array(std::move(elements));
+      }
       case Json::Value::Kind::boolean:
-        out.value_ = *source.asBool();
-        break;
+        return boolean(*source.asBool());
       case Json::Value::Kind::integer:
       case Json::Value::Kind::unsignedInteger:
       case Json::Value::Kind::floating:
-        out.value_ = *source.asDouble();
-        break;
+        return number(*source.asDouble());
       case Json::Value::Kind::string:
-        out.value_ = std::string(*source.asString());
-        break;
+        return string(std::string(*source.asString()));
       case Json::Value::Kind::null:
         break;
     }
-    return out;
+    return null();
   };
   struct Frame {
     JSONValue* to;

@@ -31,12 +31,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 // ICU measures strings in int32_t; longer texts never reach it.
 constexpr size_t kIcuMax = static_cast<size_t>(INT32_MAX);
 
-bool isAscii(std::string_view text) {
-  unsigned char bits = 0;
-  for (char ch : text) bits |= static_cast<unsigned char>(ch);
-  return bits < 0x80;
-}
-
 // Decodes the scalar at `i` and advances `i`. A maximal ill-formed
 // subsequence reads as one U+FFFD (`ok` false), the way ICU's U8_NEXT
 // delimits it.

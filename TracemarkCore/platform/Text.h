@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -23,6 +24,22 @@ namespace tracemark::Text {
 
 // True when `text` is well-formed UTF-8 (no surrogates, no overlongs).
 bool isValidUtf8(std::string_view text);
+
+// True when every byte of `text` is ASCII (below 0x80); true for "". ASCII
+// text is its own NFC, so callers test this before asking ICU anything.
+inline bool isAscii(std::string_view text) {
+  // Eight bytes at a time, with no early exit: texts that are not ASCII are
+  // rare.
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    bits |= word;
+  }
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080ull) == 0;
+}
 
 // `text` with each maximal ill-formed subsequence replaced by one U+FFFD;
 // well-formed text comes back unchanged.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string_view>
 #include <utility>
@@ -22,19 +21,7 @@ using Json::Value;
 
 // ---- Texts matched under canonical equivalence
 
-bool isAscii(std::string_view text) {
-  // Eight bytes at a time, with no early exit: texts that are not ASCII are
-  // rare.
-  uint64_t bits = 0;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    bits |= word;
-  }
-  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
-  return (bits & 0x8080808080808080ull) == 0;
-}
+using Text::isAscii;
 
 // One flat, open-addressed table, never more than half full: node-based
 // maps would spend a merge step on allocating nodes. `Hash` places the keys.

@@ -50,6 +50,27 @@ TEST(TextTest, RepairReplacesEachMaximalIllFormedSubsequenceOnce) {
   }
 }
 
+// isAscii reads eight bytes at a time, then the rest one by one: a byte at
+// or past 0x80 must count wherever it falls.
+TEST(TextTest, IsAsciiSeesEveryByte) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ascii;
+  } cases[] = {
+      {"empty", "", true},
+      {"short", "abc", true},
+      {"DEL, the last ASCII byte", std::string(9, '\x7F'), true},
+      {"sixteen bytes, two whole words", "0123456789abcdef", true},
+      {"first byte of a word", std::string("\xC3\xA9") + "abcdefgh", false},
+      {"last byte of the first word", "abcdefg\x80", false},
+      {"first byte after the words", "abcdefgh\x80", false},
+      {"last byte of a long tail", "abcdefghijklmno\xFF", false},
+      {"a decomposed accent after a word", "a_long_key_e\xCC\x81", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text::isAscii(c.text), c.ascii) << c.name;
+}
+
 TEST(TextTest, ScalarsAndUtf16Units) {
   const std::string text = "a\U0001F600\u00e9";
   EXPECT_EQ(Text::scalars(text), (std::u32string{U'a', 0x1F600, 0xE9}));
